@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// Exit statuses of trevasol-cli.
+namespace CliExit {
+constexpr int ok = 0;
+constexpr int failed = 1;       // a step did not report success, or a file could not be read
+constexpr int usage = 2;
+constexpr int noConnection = 3;
+constexpr int refused = 4;      // Guardar ended but the store refused some rows
+} // namespace CliExit
+
+// One command each; args are what follows the command word. --carpeta is already applied.
+int runDemo(const QStringList& args);
+int runEstado(const QStringList& args);
+int runHoja(const QStringList& args);
+int runPlantilla(const QStringList& args);
+int runImportar(const QStringList& args);
+
+void printUsage();

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+enum class FieldType { Text, Float, Integer };
+
+struct StagingField
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0; // text only; 0 means the store has no such column: the text is kept whole
+};
+
+// An in-memory table of the rows read from a workbook, ordered by its index field (stable for
+// equal keys). Text assigned to a field is converted to Latin-1 and cut to the field's width
+// without notice; numbers and integers read as 0 until set. Locate is exact and uses hash
+// indexes kept up to date, so a loader that checks every row for repeats stays linear.
+//
+// Rows are reached with a cursor, as the loaders, verifications and saves walk them:
+//     for (table.first(); !table.eof(); table.next()) ... table.text(f) ...
+// deleteRow() removes the current row and leaves the cursor on the one after it.
+// append() starts a new row that joins the order when post() is called.
+class StagingTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StagingTable(const QString& name, QObject* parent = nullptr);
+    ~StagingTable() override;
+
+    QString name() const { return objectName(); }
+
+    // Structure. Changing it empties the table.
+    void clearFields();
+    void addField(const QString& name, FieldType type, int width = 0);
+    void setIndexFieldName(const QString& name);
+    QString indexFieldName() const;
+    const QList<StagingField>& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // Position of a field; StagingError when there is none.
+    int field(const QString& name) const;
+    int findField(const QString& name) const; // -1 when there is none
+
+    // Rows.
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
+    void emptyDataSet();
+
+    // Cursor.
+    void first();
+    void next();
+    bool eof() const;
+    // Moves the cursor to the first row (in order) whose fields equal the values exactly.
+    bool locate(const QStringList& fieldNames, const QVariantList& values);
+    bool locate(const QString& fieldName, const QVariant& value);
+    // Whether such a row exists, without moving the cursor.
+    bool contains(const QStringList& fieldNames, const QVariantList& values) const;
+    bool contains(const QString& fieldName, const QVariant& value) const;
+    void deleteRow();
+
+    // New rows.
+    void append();
+    void post();
+    void cancel();
+
+    // Values of the current row (or of the row being appended).
+    QString text(int field) const;
+    double number(int field) const;
+    qint32 integer(int field) const;
+    QVariant value(int field) const;
+    void setText(int field, const QString& value);
+    void setNumber(int field, double value);
+    void setInteger(int field, qint32 value);
+    QString text(const QString& name) const { return text(field(name)); }
+    double number(const QString& name) const { return number(field(name)); }
+    qint32 integer(const QString& name) const { return integer(field(name)); }
+    void setText(const QString& name, const QString& v) { setText(field(name), v); }
+    void setNumber(const QString& name, double v) { setNumber(field(name), v); }
+    void setInteger(const QString& name, qint32 v) { setInteger(field(name), v); }
+
+    // Random access in order, for the grid model and exports.
+    QVariant valueAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+
+    // While controls are disabled no change signal is sent; enabling them sends one reset,
+    // so a load of many rows costs the grid one repaint.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabledControls > 0; }
+
+Q_SIGNALS:
+    // The rows changed in a way the grid must redraw from scratch.
+    void reset();
+    // The structure (fields) changed.
+    void fieldsChanged();
+
+private:
+    struct Row;
+    struct Index;
+
+    Row* currentRow() const;
+    Row* editRow() const;
+    void changed();
+    void ensureOrdered() const;
+    Row* rowAtPosition(int position) const;
+    bool lessInOrder(const Row* a, const Row* b) const;
+    Index& indexFor(const QList<int>& fields) const;
+    QList<int> fieldList(const QStringList& names) const;
+    QByteArray keyOf(const Row* row, const QList<int>& fields) const;
+    QByteArray keyOf(const QList<int>& fields, const QVariantList& values) const;
+    void indexInsert(Row* row) const;
+    void indexRemove(Row* row) const;
+    Row* firstMatch(const QStringList& fieldNames, const QVariantList& values) const;
+
+    QList<StagingField> m_fields;
+    std::vector<int> m_slot; // field -> slot in the row's texts or numbers
+    int m_textCount = 0;
+    int m_numberCount = 0;
+    int m_indexField = -1;
+
+    std::vector<std::unique_ptr<Row>> m_storage; // owns every live row
+    mutable std::vector<Row*> m_order;           // live and deleted rows, ordered
+    mutable std::vector<int> m_tree;             // Fenwick tree of live rows over m_order
+    mutable bool m_orderDirty = false;
+    mutable std::vector<std::unique_ptr<Index>> m_indexes;
+    int m_live = 0;
+    qint64 m_nextSequence = 0;
+
+    int m_cursor = 0;             // position in m_order
+    std::unique_ptr<Row> m_edit;  // row being appended
+    int m_disabledControls = 0;
+    bool m_changedWhileDisabled = false;
+};

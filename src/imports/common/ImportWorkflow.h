@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Importer.h"
+
+#include <QString>
+
+enum class TabButton { Plantilla, Buscar, Verificar, Guardar };
+
+// The widgets of one tab as the shared handlers see them. The window binds real buttons, the
+// CLI keeps the states in memory, tests record them.
+class TabControls
+{
+public:
+    virtual ~TabControls() = default;
+    virtual void setButtonEnabled(TabButton button, bool enabled) = 0;
+    virtual bool isButtonEnabled(TabButton button) const = 0;
+    virtual void setPath(const QString& path) = 0;
+    virtual QString path() const = 0;
+    // The open dialog: the chosen file, or an empty text when the operator cancels.
+    virtual QString chooseWorkbook() = 0;
+    // The tab's check box, where it has one ("Valida Clave SAT").
+    virtual void setOptionEnabled(bool) {}
+    virtual bool isOptionChecked() const { return false; }
+    // Called with the written template; the window opens it for the operator.
+    virtual void templateWritten(const QString&) {}
+};
+
+// What a handler ended with, for the CLI's exit status.
+enum class HandlerResult { Succeeded, Failed, Cancelled, SucceededWithRefusals };
+
+// The shared shape of the four button handlers: disable the button, run the tab's routine, show
+// the tab's message, enable the others, log an error with the handler's name. Written once; the
+// tabs differ only in their Importer and its TabTexts.
+class ImportWorkflow
+{
+public:
+    ImportWorkflow(Importer& importer, TabControls& controls);
+
+    HandlerResult plantillaClick();
+    HandlerResult buscarClick();
+    HandlerResult verificarClick();
+    HandlerResult guardarClick();
+
+    // "BB" + action + suffix + "Click", the procedure name of the handler's log lines.
+    QString handlerName(const QString& action) const;
+    // Whether a handler of this tab is running; the window refuses to close meanwhile.
+    bool isRunning() const { return m_running > 0; }
+
+    Importer& importer() { return m_importer; }
+
+private:
+    Importer& m_importer;
+    TabControls& m_controls;
+    int m_running = 0;
+};

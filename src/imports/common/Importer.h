@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TabTexts.h"
+
+#include <QString>
+
+class ImportSession;
+class StagingTable;
+
+// The result of a save: how many staged rows the store refused outright and how many were
+// saved without some of their dependent rows. Refused rows stay staged.
+struct SaveOutcome
+{
+    int refused = 0;
+    int incomplete = 0;
+    bool anyRefused() const { return refused > 0 || incomplete > 0; }
+};
+
+// One kind of record: its template, header check, loader, verification and save. The routines
+// keep their given names in the subclasses (CreaPlantillaProductos, CargarClientes...); these
+// virtuals are how the shared tab and the CLI reach them.
+class Importer
+{
+public:
+    explicit Importer(ImportSession& session) : m_session(session) {}
+    virtual ~Importer() = default;
+
+    // The CLI's name of the kind: "productos", "clientes", ...
+    virtual QString kind() const = 0;
+    // The tab caption and page name, e.g. "Productos" / "tsProductos".
+    virtual QString caption() const = 0;
+    virtual QString pageName() const = 0;
+    virtual const TabTexts& texts() const = 0;
+    virtual StagingTable& staging() = 0;
+    // The grid's and data source's names, e.g. "DBGProductos", "DSDatos".
+    virtual QString gridName() const = 0;
+    virtual QString pathEditName() const = 0;
+
+    // Adds the staging table's columns at start-up (widths from DaTamañoCampo).
+    virtual void buildStaging() = 0;
+
+    // Writes the template beside the executable and returns its full path.
+    virtual QString writeTemplate() = 0;
+    virtual bool validateColumns(const QString& path) = 0;
+    virtual bool load(const QString& path) = 0;
+    virtual bool hasVerify() const { return true; }
+    // The tab's check box ("Valida Clave SAT" on products), passed in before verify().
+    virtual void setOption(bool) {}
+    virtual void verify() {}
+    virtual SaveOutcome save() = 0;
+
+protected:
+    ImportSession& m_session;
+};

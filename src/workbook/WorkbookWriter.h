@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Writes a workbook of one named sheet of text cells. A path ending in ".xls" gets a BIFF8
+// workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending order. The file
+// appears only when save() succeeds (written aside and renamed over an older one), so a failure
+// never leaves half a template. Raises WorkbookError.
+class WorkbookWriter
+{
+public:
+    WorkbookWriter(const QString& path, const QString& sheetName);
+    ~WorkbookWriter();
+
+    void setText(int row, int column, const QString& text);
+    void save();
+
+    class Backend;
+
+private:
+    std::unique_ptr<Backend> m_backend;
+};
