@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 #include <QStringView>
 
 #include <optional>
@@ -24,6 +25,8 @@ public:
     // ("12.5", "7501234567890", "0.014" with a point as separator).
     QString formatNumber(double value) const;
     QString formatDate(const QDate& date) const;
+    // The long time format, without a time zone (as the activity log writes it).
+    QString formatTime(const QTime& time) const;
 
     // Text to number with this separator: optional sign, digits, separator, digits, optional
     // exponent; no blanks, no thousands separators. Empty or anything else gives nothing.
@@ -34,4 +37,5 @@ public:
 private:
     QChar m_decimalSeparator = QLatin1Char('.');
     QString m_shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    QString m_longTimeFormat = QStringLiteral("HH:mm:ss");
 };

@@ -1,0 +1,531 @@
+#include "StagingTable.h"
+
+#include "TrevasolError.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+struct StagingTable::Row
+{
+    std::vector<QByteArray> texts;
+    std::vector<double> numbers;
+    qint64 sequence = 0;
+    int position = -1; // in m_order, valid while the order is clean
+    bool deleted = false;
+};
+
+struct StagingTable::Index
+{
+    QList<int> fields;
+    QHash<QByteArray, std::vector<Row*>> rows;
+};
+
+namespace {
+
+constexpr char keySeparator = '\x1f';
+
+QByteArray toLatin1Cut(const QString& text, int width)
+{
+    QByteArray bytes = text.toLatin1();
+    if (width > 0 && bytes.size() > width)
+        bytes.truncate(width);
+    return bytes;
+}
+
+QByteArray numberKey(double value)
+{
+    return QByteArray::number(value, 'g', 17);
+}
+
+} // namespace
+
+StagingTable::StagingTable(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+StagingTable::~StagingTable() = default;
+
+// ---- structure ----------------------------------------------------------------------------
+
+void StagingTable::clearFields()
+{
+    clearRows();
+    m_fields.clear();
+    m_slot.clear();
+    m_textCount = m_numberCount = 0;
+    m_indexField = -1;
+    Q_EMIT fieldsChanged();
+}
+
+void StagingTable::addField(const QString& name, FieldType type, int width, bool masked)
+{
+    clearRows();
+    m_fields.append(StagingField{name, type, type == FieldType::Text ? width : 0, masked});
+    m_slot.push_back(type == FieldType::Text ? m_textCount++ : m_numberCount++);
+    Q_EMIT fieldsChanged();
+}
+
+void StagingTable::setIndexFieldName(const QString& name)
+{
+    m_indexField = field(name);
+    m_orderDirty = true;
+    changed();
+}
+
+QString StagingTable::indexFieldName() const
+{
+    return m_indexField < 0 ? QString() : m_fields.at(m_indexField).name;
+}
+
+int StagingTable::findField(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+int StagingTable::field(const QString& name) const
+{
+    const int i = findField(name);
+    if (i < 0)
+        throw StagingError(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), name));
+    return i;
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+int StagingTable::rowCount() const
+{
+    return m_live;
+}
+
+void StagingTable::clearRows()
+{
+    m_storage.clear();
+    m_order.clear();
+    m_tree.clear();
+    m_indexes.clear();
+    m_orderDirty = false;
+    m_deleted = 0;
+    m_live = 0;
+    m_current = nullptr;
+    m_edit.reset();
+}
+
+void StagingTable::emptyDataSet()
+{
+    clearRows();
+    changed();
+}
+
+void StagingTable::changed()
+{
+    if (m_disabledControls > 0)
+        m_changedWhileDisabled = true;
+    else
+        Q_EMIT reset();
+}
+
+void StagingTable::disableControls()
+{
+    ++m_disabledControls;
+}
+
+void StagingTable::enableControls()
+{
+    if (m_disabledControls == 0 || --m_disabledControls > 0)
+        return;
+    if (m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        Q_EMIT reset();
+    }
+}
+
+// ---- order --------------------------------------------------------------------------------
+
+bool StagingTable::lessInOrder(const Row* a, const Row* b) const
+{
+    if (m_indexField >= 0) {
+        const int slot = m_slot[m_indexField];
+        if (m_fields.at(m_indexField).type == FieldType::Text) {
+            const int c = a->texts[slot].compare(b->texts[slot]);
+            if (c != 0)
+                return c < 0;
+        } else if (a->numbers[slot] != b->numbers[slot]) {
+            return a->numbers[slot] < b->numbers[slot];
+        }
+    }
+    return a->sequence < b->sequence; // stable for equal keys
+}
+
+// Sorting happens lazily, when somebody walks the rows: a load that posts thousands of rows
+// sorts once instead of shifting the order at every post. Deleted rows linger as tombstones
+// (counted out by the Fenwick tree) until they outnumber the live ones.
+void StagingTable::ensureOrdered() const
+{
+    if (!m_orderDirty && m_deleted * 2 <= int(m_order.size()))
+        return;
+    if (m_deleted > 0) {
+        std::erase_if(m_order, [](const Row* r) { return r->deleted; });
+        auto& storage = const_cast<std::vector<std::unique_ptr<Row>>&>(m_storage);
+        std::erase_if(storage, [](const std::unique_ptr<Row>& r) { return r->deleted; });
+        m_deleted = 0;
+    }
+    if (m_orderDirty) {
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](const Row* a, const Row* b) { return lessInOrder(a, b); });
+        m_orderDirty = false;
+    }
+    const int n = int(m_order.size());
+    m_tree.assign(n + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        m_order[i]->position = i;
+        // Linear Fenwick build: every row is live after compaction.
+        m_tree[i + 1] += 1;
+        const int parent = (i + 1) + ((i + 1) & -(i + 1));
+        if (parent <= n)
+            m_tree[parent] += m_tree[i + 1];
+    }
+}
+
+StagingTable::Row* StagingTable::rowAtPosition(int position) const
+{
+    if (position < 0 || position >= m_live)
+        return nullptr;
+    ensureOrdered();
+    // Fenwick descent to the (position + 1)-th live row.
+    int index = 0;
+    int remaining = position + 1;
+    int step = 1;
+    while (step * 2 <= int(m_order.size()))
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const int next = index + step;
+        if (next <= int(m_order.size()) && m_tree[next] < remaining) {
+            index = next;
+            remaining -= m_tree[next];
+        }
+    }
+    return m_order[index];
+}
+
+StagingTable::Row* StagingTable::nextLive(int position) const
+{
+    // Number of live rows before position, then the row that follows them.
+    int before = 0;
+    for (int i = position; i > 0; i -= i & -i)
+        before += m_tree[i];
+    return rowAtPosition(before);
+}
+
+// ---- cursor -------------------------------------------------------------------------------
+
+void StagingTable::first()
+{
+    m_current = rowAtPosition(0);
+}
+
+void StagingTable::next()
+{
+    if (!m_current)
+        return;
+    ensureOrdered();
+    m_current = nextLive(m_current->position + 1);
+}
+
+bool StagingTable::eof() const
+{
+    return m_current == nullptr;
+}
+
+void StagingTable::deleteRow()
+{
+    if (!m_current)
+        return;
+    ensureOrdered();
+    Row* row = m_current;
+    indexRemove(row);
+    row->deleted = true;
+    ++m_deleted;
+    --m_live;
+    for (int i = row->position + 1; i < int(m_tree.size()); i += i & -i)
+        m_tree[i] -= 1;
+    m_current = nextLive(row->position + 1);
+    changed();
+}
+
+// ---- locate -------------------------------------------------------------------------------
+
+QList<int> StagingTable::fieldList(const QStringList& names) const
+{
+    QList<int> list;
+    list.reserve(names.size());
+    for (const QString& name : names)
+        list.append(field(name));
+    return list;
+}
+
+QByteArray StagingTable::keyOf(const Row* row, const QList<int>& fields) const
+{
+    QByteArray key;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            key += keySeparator;
+        const int f = fields[i];
+        const int slot = m_slot[f];
+        key += m_fields.at(f).type == FieldType::Text ? row->texts[slot]
+                                                      : numberKey(row->numbers[slot]);
+    }
+    return key;
+}
+
+// Search values are compared as given, not cut to the field's width.
+QByteArray StagingTable::keyOf(const QList<int>& fields, const QVariantList& values) const
+{
+    QByteArray key;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            key += keySeparator;
+        const QVariant& v = values.value(i);
+        switch (m_fields.at(fields[i]).type) {
+        case FieldType::Text:
+            key += v.toString().toLatin1();
+            break;
+        case FieldType::Float:
+            key += numberKey(v.toDouble());
+            break;
+        case FieldType::Integer:
+            key += numberKey(double(v.toInt()));
+            break;
+        }
+    }
+    return key;
+}
+
+StagingTable::Index& StagingTable::indexFor(const QList<int>& fields) const
+{
+    for (auto& index : m_indexes) {
+        if (index->fields == fields)
+            return *index;
+    }
+    auto index = std::make_unique<Index>();
+    index->fields = fields;
+    index->rows.reserve(m_live);
+    for (Row* row : m_order) {
+        if (!row->deleted)
+            index->rows[keyOf(row, fields)].push_back(row);
+    }
+    m_indexes.push_back(std::move(index));
+    return *m_indexes.back();
+}
+
+void StagingTable::indexInsert(Row* row) const
+{
+    for (auto& index : m_indexes)
+        index->rows[keyOf(row, index->fields)].push_back(row);
+}
+
+void StagingTable::indexRemove(Row* row) const
+{
+    for (auto& index : m_indexes) {
+        auto it = index->rows.find(keyOf(row, index->fields));
+        if (it == index->rows.end())
+            continue;
+        std::erase(it.value(), row);
+        if (it.value().empty())
+            index->rows.erase(it);
+    }
+}
+
+StagingTable::Row* StagingTable::firstMatch(const QStringList& fieldNames,
+                                            const QVariantList& values) const
+{
+    const QList<int> fields = fieldList(fieldNames);
+    const Index& index = indexFor(fields);
+    const auto it = index.rows.constFind(keyOf(fields, values));
+    if (it == index.rows.cend() || it.value().empty())
+        return nullptr;
+    const auto& candidates = it.value();
+    return *std::min_element(candidates.begin(), candidates.end(),
+                             [this](const Row* a, const Row* b) { return lessInOrder(a, b); });
+}
+
+bool StagingTable::locate(const QStringList& fieldNames, const QVariantList& values)
+{
+    Row* row = firstMatch(fieldNames, values);
+    if (row)
+        m_current = row;
+    return row != nullptr;
+}
+
+bool StagingTable::locate(const QString& fieldName, const QVariant& value)
+{
+    return locate(QStringList{fieldName}, QVariantList{value});
+}
+
+bool StagingTable::contains(const QStringList& fieldNames, const QVariantList& values) const
+{
+    return firstMatch(fieldNames, values) != nullptr;
+}
+
+bool StagingTable::contains(const QString& fieldName, const QVariant& value) const
+{
+    return contains(QStringList{fieldName}, QVariantList{value});
+}
+
+// ---- new rows -----------------------------------------------------------------------------
+
+void StagingTable::append()
+{
+    m_edit = std::make_unique<Row>();
+    m_edit->texts.resize(m_textCount);
+    m_edit->numbers.resize(m_numberCount, 0.0);
+}
+
+void StagingTable::post()
+{
+    if (!m_edit)
+        return;
+    Row* row = m_edit.get();
+    row->sequence = m_nextSequence++;
+    row->position = int(m_order.size());
+    m_storage.push_back(std::move(m_edit));
+    m_order.push_back(row);
+    m_tree.push_back(0); // rebuilt when the order is next needed
+    m_orderDirty = true;
+    ++m_live;
+    indexInsert(row);
+    m_current = row;
+    changed();
+}
+
+void StagingTable::cancel()
+{
+    m_edit.reset();
+}
+
+// ---- values -------------------------------------------------------------------------------
+
+StagingTable::Row& StagingTable::target(int field, FieldType type) const
+{
+    if (field < 0 || field >= m_fields.size())
+        throw StagingError(QStringLiteral("%1: campo %2 fuera de rango").arg(objectName()).arg(field));
+    const bool textField = m_fields.at(field).type == FieldType::Text;
+    if (textField != (type == FieldType::Text))
+        throw StagingError(QStringLiteral("%1: el campo '%2' es de otro tipo")
+                               .arg(objectName(), m_fields.at(field).name));
+    Row* row = m_edit ? m_edit.get() : m_current;
+    if (!row)
+        throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
+    return *row;
+}
+
+QString StagingTable::text(int field) const
+{
+    if (field >= 0 && field < m_fields.size() && m_fields.at(field).type != FieldType::Text) {
+        const double n = number(field);
+        return m_fields.at(field).type == FieldType::Integer ? QString::number(qint64(n))
+                                                             : QString::number(n, 'g', 15);
+    }
+    return QString::fromLatin1(target(field, FieldType::Text).texts[m_slot[field]]);
+}
+
+double StagingTable::number(int field) const
+{
+    return target(field, FieldType::Float).numbers[m_slot[field]];
+}
+
+qint32 StagingTable::integer(int field) const
+{
+    return qint32(number(field));
+}
+
+QVariant StagingTable::value(int field) const
+{
+    switch (m_fields.value(field).type) {
+    case FieldType::Text:
+        return text(field);
+    case FieldType::Float:
+        return number(field);
+    case FieldType::Integer:
+        return integer(field);
+    }
+    return {};
+}
+
+void StagingTable::beforeChange(Row& row, int field)
+{
+    if (&row == m_edit.get())
+        return;
+    for (auto& index : m_indexes) {
+        if (index->fields.contains(field)) {
+            indexRemove(&row);
+            break;
+        }
+    }
+}
+
+void StagingTable::afterChange(Row& row, int field)
+{
+    if (&row == m_edit.get())
+        return;
+    bool indexed = false;
+    for (auto& index : m_indexes)
+        indexed = indexed || index->fields.contains(field);
+    if (indexed)
+        indexInsert(&row);
+    if (field == m_indexField)
+        m_orderDirty = true;
+    changed();
+}
+
+void StagingTable::setText(int field, const QString& value)
+{
+    Row& row = target(field, FieldType::Text);
+    beforeChange(row, field);
+    row.texts[m_slot[field]] = toLatin1Cut(value, m_fields.at(field).width);
+    afterChange(row, field);
+}
+
+void StagingTable::setNumber(int field, double value)
+{
+    Row& row = target(field, FieldType::Float);
+    beforeChange(row, field);
+    row.numbers[m_slot[field]] = m_fields.at(field).type == FieldType::Integer
+                                     ? double(qint32(value))
+                                     : value;
+    afterChange(row, field);
+}
+
+void StagingTable::setInteger(int field, qint32 value)
+{
+    setNumber(field, double(value));
+}
+
+// ---- random access ------------------------------------------------------------------------
+
+QVariant StagingTable::valueAt(int row, int field) const
+{
+    const Row* r = rowAtPosition(row);
+    if (!r || field < 0 || field >= m_fields.size())
+        return {};
+    const int slot = m_slot[field];
+    switch (m_fields.at(field).type) {
+    case FieldType::Text:
+        return QString::fromLatin1(r->texts[slot]);
+    case FieldType::Float:
+        return r->numbers[slot];
+    case FieldType::Integer:
+        return qint32(r->numbers[slot]);
+    }
+    return {};
+}
+
+QString StagingTable::textAt(int row, int field) const
+{
+    return valueAt(row, field).toString();
+}

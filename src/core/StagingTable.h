@@ -17,6 +17,7 @@ struct StagingField
     QString name;
     FieldType type = FieldType::Text;
     int width = 0; // text only; 0 means the store has no such column: the text is kept whole
+    bool masked = false; // a secret (an employee's password): never shown, logged or exported
 };
 
 // An in-memory table of the rows read from a workbook, ordered by its index field (stable for
@@ -40,7 +41,7 @@ public:
 
     // Structure. Changing it empties the table.
     void clearFields();
-    void addField(const QString& name, FieldType type, int width = 0);
+    void addField(const QString& name, FieldType type, int width = 0, bool masked = false);
     void setIndexFieldName(const QString& name);
     QString indexFieldName() const;
     const QList<StagingField>& fields() const { return m_fields; }
@@ -106,11 +107,10 @@ private:
     struct Row;
     struct Index;
 
-    Row* currentRow() const;
-    Row* editRow() const;
     void changed();
     void ensureOrdered() const;
     Row* rowAtPosition(int position) const;
+    Row* nextLive(int position) const; // first live row at or after position
     bool lessInOrder(const Row* a, const Row* b) const;
     Index& indexFor(const QList<int>& fields) const;
     QList<int> fieldList(const QStringList& names) const;
@@ -119,23 +119,28 @@ private:
     void indexInsert(Row* row) const;
     void indexRemove(Row* row) const;
     Row* firstMatch(const QStringList& fieldNames, const QVariantList& values) const;
+    Row& target(int field, FieldType type) const;
+    void beforeChange(Row& row, int field);
+    void afterChange(Row& row, int field);
+    void clearRows();
 
     QList<StagingField> m_fields;
-    std::vector<int> m_slot; // field -> slot in the row's texts or numbers
+    std::vector<int> m_slot; // field -> position in the row's texts or numbers
     int m_textCount = 0;
     int m_numberCount = 0;
     int m_indexField = -1;
 
-    std::vector<std::unique_ptr<Row>> m_storage; // owns every live row
-    mutable std::vector<Row*> m_order;           // live and deleted rows, ordered
-    mutable std::vector<int> m_tree;             // Fenwick tree of live rows over m_order
-    mutable bool m_orderDirty = false;
+    std::vector<std::unique_ptr<Row>> m_storage; // owns posted rows, live or deleted
+    mutable std::vector<Row*> m_order;           // posted rows in order (deleted ones linger)
+    mutable std::vector<int> m_tree;             // Fenwick tree counting live rows in m_order
+    mutable bool m_orderDirty = false;           // rows were posted or re-keyed since sorting
+    mutable int m_deleted = 0;                   // deleted rows still in m_order
     mutable std::vector<std::unique_ptr<Index>> m_indexes;
     int m_live = 0;
     qint64 m_nextSequence = 0;
 
-    int m_cursor = 0;             // position in m_order
-    std::unique_ptr<Row> m_edit;  // row being appended
+    Row* m_current = nullptr;    // cursor; null at the end
+    std::unique_ptr<Row> m_edit; // row being appended
     int m_disabledControls = 0;
     bool m_changedWhileDisabled = false;
 };

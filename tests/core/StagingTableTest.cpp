@@ -1,0 +1,148 @@
+#include "StagingTable.h"
+#include "TrevasolError.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class StagingTableTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Descripcion (text 8), Clave (text 5), Costo (float), Mostrar (integer), indexed on
+    // Descripcion.
+    static void build(StagingTable& t)
+    {
+        t.addField(QStringLiteral("Descripcion"), FieldType::Text, 8);
+        t.addField(QStringLiteral("Clave"), FieldType::Text, 5);
+        t.addField(QStringLiteral("Costo"), FieldType::Float);
+        t.addField(QStringLiteral("Mostrar"), FieldType::Integer);
+        t.setIndexFieldName(QStringLiteral("Descripcion"));
+    }
+    static void add(StagingTable& t, const QString& desc, const QString& key, double cost = 0)
+    {
+        t.append();
+        t.setText(QStringLiteral("Descripcion"), desc);
+        t.setText(QStringLiteral("Clave"), key);
+        t.setNumber(QStringLiteral("Costo"), cost);
+        t.post();
+    }
+    static QStringList walk(StagingTable& t, const QString& field = QStringLiteral("Clave"))
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.text(field);
+        return out;
+    }
+
+private Q_SLOTS:
+    void rowsFollowTheIndexStableForEqualKeys()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        add(t, QStringLiteral("PERA"), QStringLiteral("1"));
+        add(t, QStringLiteral("ACEITE"), QStringLiteral("2"));
+        add(t, QStringLiteral("PERA"), QStringLiteral("3"));
+        add(t, QStringLiteral("MANZANA"), QStringLiteral("4"));
+        add(t, QStringLiteral("ACEITE"), QStringLiteral("5"));
+        QCOMPARE(walk(t), (QStringList{"2", "5", "4", "1", "3"}));
+        QCOMPARE(t.rowCount(), 5);
+        QCOMPARE(t.textAt(2, 1), QStringLiteral("4"));
+    }
+
+    void textIsLatin1AndCutToWidth()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        add(t, QStringLiteral("Caña Ñandú café"), QStringLiteral("€12345"));
+        t.first();
+        QCOMPARE(t.text(QStringLiteral("Descripcion")), QStringLiteral("Caña Ñan"));
+        QCOMPARE(t.text(QStringLiteral("Clave")), QStringLiteral("?1234"));
+    }
+
+    void locateIsExactOnOneOrSeveralFields()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        add(t, QStringLiteral("PERA"), QStringLiteral("A1"), 2.5);
+        add(t, QStringLiteral("pera"), QStringLiteral("A2"), 3);
+        QVERIFY(t.locate(QStringLiteral("Descripcion"), QStringLiteral("pera")));
+        QCOMPARE(t.text(QStringLiteral("Clave")), QStringLiteral("A2"));
+        QVERIFY(!t.contains(QStringLiteral("Descripcion"), QStringLiteral("PERA ")));
+        QVERIFY(t.contains(QStringList{"Descripcion", "Costo"}, QVariantList{"PERA", 2.5}));
+        QVERIFY(!t.contains(QStringList{"Descripcion", "Costo"}, QVariantList{"PERA", 3}));
+        // Rows added after the first lookup are found too: the index follows every post.
+        add(t, QStringLiteral("UVA"), QStringLiteral("A3"));
+        QVERIFY(t.contains(QStringLiteral("Descripcion"), QStringLiteral("UVA")));
+        // And it follows edits of an existing row.
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("A3")));
+        t.setText(QStringLiteral("Descripcion"), QStringLiteral("KIWI"));
+        QVERIFY(!t.contains(QStringLiteral("Descripcion"), QStringLiteral("UVA")));
+        QVERIFY(t.contains(QStringLiteral("Descripcion"), QStringLiteral("KIWI")));
+        QCOMPARE(walk(t), (QStringList{"A3", "A1", "A2"}));
+    }
+
+    void deletingWhileWalkingVisitsEveryOtherRowOnce()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        for (int i = 0; i < 1000; ++i)
+            add(t, QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i));
+        QStringList kept;
+        for (t.first(); !t.eof();) {
+            if (t.text(QStringLiteral("Clave")).toInt() % 3 != 0) {
+                t.deleteRow();
+                continue;
+            }
+            kept << t.text(QStringLiteral("Clave"));
+            t.next();
+        }
+        QCOMPARE(kept.size(), 334);
+        QCOMPARE(t.rowCount(), 334);
+        QCOMPARE(walk(t), kept);
+        QVERIFY(!t.contains(QStringLiteral("Clave"), QStringLiteral("1")));
+        QCOMPARE(t.textAt(333, 1), QStringLiteral("999"));
+    }
+
+    void emptyingKeepsTheColumns()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        add(t, QStringLiteral("PERA"), QStringLiteral("1"));
+        t.emptyDataSet();
+        QCOMPARE(t.rowCount(), 0);
+        QCOMPARE(t.fieldCount(), 4);
+        t.first();
+        QVERIFY(t.eof());
+        QVERIFY(!t.contains(QStringLiteral("Descripcion"), QStringLiteral("PERA")));
+    }
+
+    void disabledControlsSendOneResetWhenEnabled()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        QSignalSpy spy(&t, &StagingTable::reset);
+        t.disableControls();
+        for (int i = 0; i < 50; ++i)
+            add(t, QString::number(i), QString::number(i));
+        QCOMPARE(spy.count(), 0);
+        t.enableControls();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void unknownFieldsAndTypesAreErrors()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        QVERIFY_THROWS_EXCEPTION(StagingError, t.field(QStringLiteral("Nada")));
+        add(t, QStringLiteral("PERA"), QStringLiteral("1"));
+        t.first();
+        QVERIFY_THROWS_EXCEPTION(StagingError, t.setText(QStringLiteral("Costo"), "x"));
+        t.setInteger(QStringLiteral("Mostrar"), 7);
+        QCOMPARE(t.integer(QStringLiteral("Mostrar")), 7);
+        QCOMPARE(t.number(QStringLiteral("Costo")), 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(StagingTableTest)
+#include "StagingTableTest.moc"
