@@ -1,0 +1,140 @@
+#include "ImportSession.h"
+
+#include "Bitacora.h"
+#include "ClientImporter.h"
+#include "EmployeeImporter.h"
+#include "Messages.h"
+#include "PendingImporter.h"
+#include "ProductImporter.h"
+#include "SchemaLookups.h"
+#include "StoreStatement.h"
+#include "SupplierImporter.h"
+
+ImportSession::ImportSession()
+{
+    makeImporters();
+}
+
+ImportSession::~ImportSession() = default;
+
+// The nine kinds in page order.
+void ImportSession::makeImporters()
+{
+    using Names = PendingImporter::Names;
+    auto pending = [this](StagingTable& table, Names names) {
+        return std::make_unique<PendingImporter>(*this, table, std::move(names));
+    };
+    m_importers.push_back(pending(FDMDatos, Names{"productos", "Productos", "tsProductos", "",
+                                                  "DBGProductos", "ERuta"}));
+    m_importers.push_back(pending(FDMClientes, Names{"clientes", "Clientes", "tsClientes",
+                                                     "Clien", "DBGClientes", "ERutaClien"}));
+    m_importers.push_back(pending(FDMProveedor,
+                                  Names{"proveedores", "Proveedores", "tsProveedores", "Prov",
+                                        "DBGProveedores", "ERutaProv"}));
+    m_importers.push_back(
+        pending(FDMKits, Names{"kits", "Kits / Recetas", "tsKits", "K", "DBGKits", "ERutaK"}));
+    m_importers.push_back(pending(FDMEmpleado, Names{"empleados", "Empleados", "tsEmpleados",
+                                                     "Emple", "DBGEmpleados", "ERutaEmple"}));
+    m_importers.push_back(pending(FDMProvProd, Names{"proveedores-producto",
+                                                     "Proveedores-Producto", "tsProvProd",
+                                                     "ProvProd", "DBGProvProd", "ERutaProvProd"}));
+    m_importers.push_back(pending(FDMCaracteristica,
+                                  Names{"caracteristicas", "Caracteristicas", "tsCaracteristicas",
+                                        "Caract", "DBGCaract", "ERutaCaract"}));
+    m_importers.push_back(pending(FDMPresentacion,
+                                  Names{"presentaciones", "Presentaciones", "tsPresentaciones",
+                                        "Presen", "DBGPresen", "ERutaPresen"}));
+    m_importers.push_back(pending(FDMActuCosto, Names{"costos", "Actualiza Costos", "tsCostos",
+                                                      "Costo", "DBGCosto", "ERutaCosto", false}));
+}
+
+Importer* ImportSession::importer(const QString& kind) const
+{
+    for (const auto& importer : m_importers) {
+        if (importer->kind() == kind)
+            return importer.get();
+    }
+    return nullptr;
+}
+
+bool ImportSession::FormCreate()
+{
+    m_widthsRead = false;
+    if (!FDCConexion.Conectar(QStringLiteral("zentaflo.ini"))) {
+        MSG_Simple(QStringLiteral("No fue posible conectarse a la base de datos."), 1);
+        return false;
+    }
+    openCatalogueTables();
+    readPriceListsAndWarehouses();
+    // The staging tables in their building order, which is not the page order.
+    for (const char* kind : {"productos", "kits", "clientes", "proveedores", "empleados",
+                             "proveedores-producto", "caracteristicas", "presentaciones",
+                             "costos"})
+        importer(QString::fromLatin1(kind))->buildStaging();
+    readMarginUsesAndTypes();
+    Bitacora(QStringLiteral("Se inicia la aplicacion"), QStringLiteral("FUPrincipal"),
+             QStringLiteral("FormCreate"));
+    return true;
+}
+
+void ImportSession::FormClose()
+{
+    FDCConexion.Desconectar();
+}
+
+void ImportSession::openCatalogueTables()
+{
+    const std::pair<StagingTable*, int> catalogues[] = {
+        {&FDMGrupo, 60}, {&FDMDivision, 30}, {&FDMMarca, 20}, {&FDMZona, 20}};
+    for (const auto& [table, width] : catalogues) {
+        table->clearFields();
+        table->addField(QStringLiteral("Nombre"), FieldType::Text, width);
+        table->setIndexFieldName(QStringLiteral("Nombre"));
+    }
+}
+
+void ImportSession::readPriceListsAndWarehouses()
+{
+    StoreStatement precios(FDCConexion, QStringLiteral(
+        R"(select a."Precio", a."Nombre" from "Precios" a where a."Status" = 1)"));
+    precios.exec();
+    FDQPrecios.clear();
+    while (precios.next())
+        FDQPrecios.append(PriceList{precios.value(0).toInt(), precios.text(1)});
+    NumPrecios = int(FDQPrecios.size()) * 2;
+
+    StoreStatement almacenes(FDCConexion, QStringLiteral(
+        R"(select a."Nombre" from "almacenes" a where a."Status" = 1)"));
+    almacenes.exec();
+    FDQAlmacenes.clear();
+    while (almacenes.next())
+        FDQAlmacenes.append(almacenes.text(0));
+    NumAlmacenes = int(FDQAlmacenes.size());
+}
+
+void ImportSession::readMarginUsesAndTypes()
+{
+    StoreStatement margen(FDCConexion, QStringLiteral(R"(select s."Tipo_Margen" from "Sistema" s)"));
+    iTipoMargen = margen.lookupInt();
+
+    auto names = [this](const QString& sql) {
+        StoreStatement statement(FDCConexion, sql);
+        statement.exec();
+        QStringList out;
+        while (statement.next())
+            out.append(statement.text(0));
+        return out;
+    };
+    FDQUsoProducto = names(QStringLiteral(R"(select a."Nombre" from "Productos_Usos" a)"));
+    FDQTipoProducto = names(QStringLiteral(R"(select a."Nombre" from "Productos_Tipos" a)"));
+}
+
+int ImportSession::DaTamañoCampo(const QString& tabla, const QString& campo)
+{
+    // One query for every column instead of one per staged text field.
+    if (!m_widthsRead) {
+        m_widths = readColumnWidths(FDCConexion);
+        m_widthsRead = true;
+    }
+    return m_widths.value(tabla + QLatin1Char('\x1f') + campo, 0);
+}

@@ -3,6 +3,7 @@
 #include "StagingTable.h"
 #include "StoreConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,11 +70,12 @@ public:
     int iTipoMargen = 0;
 
 private:
+    void makeImporters();
     void openCatalogueTables();
     void readPriceListsAndWarehouses();
     void readMarginUsesAndTypes();
 
     std::vector<std::unique_ptr<Importer>> m_importers;
-    QHash<QString, int> m_widths; // "Tabla\x1fCampo" -> width, read once
+    QHash<QString, int> m_widths; // every character column's width, read once
     bool m_widthsRead = false;
 };

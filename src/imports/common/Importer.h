@@ -48,6 +48,9 @@ public:
     virtual void setOption(bool) {}
     virtual void verify() {}
     virtual SaveOutcome save() = 0;
+    // The warning after a save the store partly refused; by default TabTexts::saveRefusedText
+    // with %count replaced by the rows not saved.
+    virtual QString refusedText(const SaveOutcome& outcome) const;
 
 protected:
     ImportSession& m_session;
