@@ -1,0 +1,32 @@
+#include "FileDialog.h"
+
+#include <QFileDialog>
+
+#include <optional>
+
+namespace {
+std::optional<QString> s_nextFileName;
+} // namespace
+
+QString FileDialog::getOpenWorkbook(QWidget* parent)
+{
+    if (s_nextFileName) {
+        const QString name = *s_nextFileName;
+        s_nextFileName.reset();
+        return name;
+    }
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("opdgExcel"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Excel 2007 (*.xls)"),
+                           QStringLiteral("Excel 2013 (*.xlsx)"),
+                           QStringLiteral("LibreOffice (*.ods)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void FileDialog::setNextFileName(const QString& fileName)
+{
+    s_nextFileName = fileName;
+}

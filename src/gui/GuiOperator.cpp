@@ -1,0 +1,36 @@
+#include "GuiOperator.h"
+
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QCursor>
+
+bool GuiOperator::showMessage(const QString& caption, const QString& text, MessageIcon icon,
+                              bool askYesNo)
+{
+    const QMessageBox::Icon boxIcon = icon == MessageIcon::Warning    ? QMessageBox::Warning
+                                      : icon == MessageIcon::Question ? QMessageBox::Question
+                                                                      : QMessageBox::Information;
+    const auto buttons = askYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    // The hourglass must not hide the pointer while the operator reads a box.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto answer = MessageBox::show(m_parent, caption, text, boxIcon, buttons);
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return askYesNo && answer == QMessageBox::Yes;
+}
+
+void GuiOperator::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void GuiOperator::processEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,194 @@
+#include "ImportTab.h"
+
+#include "FileDialog.h"
+#include "Importer.h"
+#include "Messages.h"
+#include "StagingTableModel.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<bool(const QString&)>& templateOpener()
+{
+    static std::function<bool(const QString&)> opener = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return opener;
+}
+
+QFrame* panel(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFixedHeight(100);
+    return frame;
+}
+
+} // namespace
+
+ImportTab::ImportTab(Importer& importer, QWidget* parent)
+    : QWidget(parent), m_importer(importer), m_workflow(importer, *this)
+{
+    setObjectName(importer.pageName());
+    const QString suffix = importer.texts().suffix;
+
+    auto* header = panel(QStringLiteral("pnlRuta") + suffix, this);
+    auto* label = new QLabel(QStringLiteral("Ruta Archivo:"), header);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    m_pathEdit = new QLineEdit(header);
+    m_pathEdit->setObjectName(importer.pathEditName());
+    m_pathEdit->setReadOnly(true);
+    m_pathEdit->setFixedWidth(504);
+    m_buscar = makeButton(QStringLiteral("Buscar"), QStringLiteral("Buscar"),
+                          style()->standardIcon(QStyle::SP_DirOpenIcon));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->addWidget(label);
+    headerLayout->addWidget(m_pathEdit);
+    headerLayout->addWidget(m_buscar);
+    headerLayout->addStretch();
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(importer.gridName());
+    m_grid->setModel(new StagingTableModel(importer.staging(), m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+
+    auto* footer = panel(QStringLiteral("pnlBotones") + suffix, this);
+    auto* footerLayout = new QHBoxLayout(footer);
+    m_plantilla = makeButton(QStringLiteral("Plantilla"), QStringLiteral("Plantilla"),
+                             style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    footerLayout->addWidget(m_plantilla);
+    const TabTexts& texts = importer.texts();
+    if (!texts.optionName.isEmpty()) {
+        m_option = new QCheckBox(texts.optionCaption, footer);
+        m_option->setObjectName(texts.optionName);
+        m_option->setChecked(true);
+        footerLayout->addWidget(m_option);
+    }
+    footerLayout->addStretch();
+    if (importer.hasVerify()) {
+        m_verificar = makeButton(QStringLiteral("Verificar"), QStringLiteral("Verificar"),
+                                 style()->standardIcon(QStyle::SP_DialogApplyButton));
+        footerLayout->addWidget(m_verificar);
+    }
+    m_guardar = makeButton(QStringLiteral("Guardar"), QStringLiteral("Guardar"),
+                           style()->standardIcon(QStyle::SP_DialogSaveButton));
+    footerLayout->addWidget(m_guardar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(footer);
+
+    connect(m_plantilla, &QPushButton::clicked, this,
+            [this] { run([this] { m_workflow.plantillaClick(); }); });
+    connect(m_buscar, &QPushButton::clicked, this,
+            [this] { run([this] { m_workflow.buscarClick(); }); });
+    if (m_verificar)
+        connect(m_verificar, &QPushButton::clicked, this,
+                [this] { run([this] { m_workflow.verificarClick(); }); });
+    connect(m_guardar, &QPushButton::clicked, this,
+            [this] { run([this] { m_workflow.guardarClick(); }); });
+}
+
+QPushButton* ImportTab::makeButton(const QString& action, const QString& caption,
+                                   const QIcon& icon)
+{
+    auto* button = new QPushButton(icon, caption, this);
+    button->setObjectName(QStringLiteral("BB") + action + m_importer.texts().suffix);
+    button->setFixedSize(115, 45);
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+template <typename Handler>
+void ImportTab::run(Handler handler)
+{
+    handler();
+    Q_EMIT handlerFinished();
+}
+
+QPushButton* ImportTab::button(TabButton button) const
+{
+    switch (button) {
+    case TabButton::Plantilla:
+        return m_plantilla;
+    case TabButton::Buscar:
+        return m_buscar;
+    case TabButton::Verificar:
+        return m_verificar;
+    case TabButton::Guardar:
+        return m_guardar;
+    }
+    return nullptr;
+}
+
+void ImportTab::setButtonEnabled(TabButton which, bool enabled)
+{
+    if (QPushButton* b = button(which))
+        b->setEnabled(enabled);
+}
+
+bool ImportTab::isButtonEnabled(TabButton which) const
+{
+    const QPushButton* b = button(which);
+    return b && b->isEnabled();
+}
+
+void ImportTab::setPath(const QString& path)
+{
+    m_pathEdit->setText(path);
+}
+
+QString ImportTab::path() const
+{
+    return m_pathEdit->text();
+}
+
+QString ImportTab::chooseWorkbook()
+{
+    return FileDialog::getOpenWorkbook(this);
+}
+
+void ImportTab::setOptionEnabled(bool enabled)
+{
+    if (m_option)
+        m_option->setEnabled(enabled);
+}
+
+bool ImportTab::isOptionChecked() const
+{
+    return m_option && m_option->isChecked();
+}
+
+void ImportTab::templateWritten(const QString& path)
+{
+    if (!templateOpener()(path))
+        MSG_Simple(QStringLiteral("No se encontro un programa para abrir la plantilla. "
+                                  "Se guardo en: ")
+                       + path,
+                   3);
+}
+
+void ImportTab::setTemplateOpener(std::function<bool(const QString&)> opener)
+{
+    templateOpener() = std::move(opener);
+}

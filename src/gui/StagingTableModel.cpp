@@ -1,0 +1,53 @@
+#include "StagingTableModel.h"
+
+#include "RegionalFormat.h"
+#include "StagingTable.h"
+
+StagingTableModel::StagingTableModel(StagingTable& table, QObject* parent)
+    : QAbstractTableModel(parent), m_table(table)
+{
+    connect(&m_table, &StagingTable::reset, this, &StagingTableModel::refresh);
+    connect(&m_table, &StagingTable::fieldsChanged, this, &StagingTableModel::refresh);
+}
+
+void StagingTableModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int StagingTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table.rowCount();
+}
+
+int StagingTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table.fieldCount();
+}
+
+QVariant StagingTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const StagingField& field = m_table.fields().at(index.column());
+    if (role == Qt::TextAlignmentRole && field.type != FieldType::Text)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    if (field.masked)
+        return QStringLiteral("••••••");
+    const QVariant value = m_table.valueAt(index.row(), index.column());
+    if (field.type == FieldType::Float)
+        return RegionalFormat::current().formatNumber(value.toDouble());
+    return value;
+}
+
+QVariant StagingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return m_table.fields().value(section).name;
+}

@@ -24,8 +24,7 @@ void ImportSession::makeImporters()
     auto pending = [this](StagingTable& table, Names names) {
         return std::make_unique<PendingImporter>(*this, table, std::move(names));
     };
-    m_importers.push_back(pending(FDMDatos, Names{"productos", "Productos", "tsProductos", "",
-                                                  "DBGProductos", "ERuta"}));
+    m_importers.push_back(std::make_unique<ProductImporter>(*this));
     m_importers.push_back(pending(FDMClientes, Names{"clientes", "Clientes", "tsClientes",
                                                      "Clien", "DBGClientes", "ERutaClien"}));
     m_importers.push_back(pending(FDMProveedor,
@@ -57,13 +56,18 @@ Importer* ImportSession::importer(const QString& kind) const
     return nullptr;
 }
 
-bool ImportSession::FormCreate()
+bool ImportSession::connectStore()
 {
     m_widthsRead = false;
     if (!FDCConexion.Conectar(QStringLiteral("zentaflo.ini"))) {
         MSG_Simple(QStringLiteral("No fue posible conectarse a la base de datos."), 1);
         return false;
     }
+    return true;
+}
+
+void ImportSession::prepare()
+{
     openCatalogueTables();
     readPriceListsAndWarehouses();
     // The staging tables in their building order, which is not the page order.
@@ -74,6 +78,13 @@ bool ImportSession::FormCreate()
     readMarginUsesAndTypes();
     Bitacora(QStringLiteral("Se inicia la aplicacion"), QStringLiteral("FUPrincipal"),
              QStringLiteral("FormCreate"));
+}
+
+bool ImportSession::FormCreate()
+{
+    if (!connectStore())
+        return false;
+    prepare();
     return true;
 }
 

@@ -28,11 +28,14 @@ public:
     ImportSession();
     ~ImportSession();
 
-    // Start-up steps after the window caption: connect with zentaflo.ini, open the catalogue
+    // Start-up after the window caption, in two halves so the window can set its buttons in
+    // between. connectStore: connect with zentaflo.ini; false when not connected, after the
+    // warning "No fue posible conectarse a la base de datos.". prepare: open the catalogue
     // tables, read the active price lists and warehouses, build the staging tables, read the
-    // margin type and the product uses and types, log the start. False when not connected
-    // (after the warning "No fue posible conectarse a la base de datos."). Store errors past
-    // the connection are raised.
+    // margin type and the product uses and types, log the start; store errors are raised.
+    bool connectStore();
+    void prepare();
+    // Both halves, for the CLI and tests.
     bool FormCreate();
     // Closes the main connection, rolling back what is open.
     void FormClose();
