@@ -1,1 +1,95 @@
 #include "ProductImporter.h"
+
+#include "CatalogueVerifier.h"
+#include "ImportSession.h"
+#include "ProductLayout.h"
+#include "ProductLoader.h"
+#include "ProductSaver.h"
+#include "ProductTemplate.h"
+
+namespace {
+
+TabTexts productTexts()
+{
+    TabTexts texts;
+    texts.suffix = QString();
+    texts.optionName = QStringLiteral("chkValSAT");
+    texts.optionCaption = QStringLiteral("Valida Clave SAT");
+    texts.loadSuccess = QStringLiteral("Productos cargados exitosamente.");
+    texts.loadFailure = QStringLiteral("Ocurrio un error al cargar los productos.");
+    texts.loadErrorText = QStringLiteral(
+        "Ocurrio el siguiente error al momento de cargar los productos: %class %message");
+    texts.verifySuccess = QStringLiteral("Verificacion terminada");
+    // Verificar has no message of its own for an error: the box shows the error's text, as the
+    // general error box does, and the log keeps its class.
+    texts.verifyErrorLog = QStringLiteral("%message %class");
+    texts.verifyErrorText = QStringLiteral("%message");
+    texts.saveSuccess = QStringLiteral("Productos guardados exitosamente.");
+    texts.saveErrorLog =
+        QStringLiteral("Ocurrio un error al momento de guardar los productos: %message %class");
+    texts.saveErrorText =
+        QStringLiteral("Ocurrio un error al guardar los productos.%message %class");
+    return texts;
+}
+
+} // namespace
+
+ProductImporter::ProductImporter(ImportSession& session)
+    : Importer(session), m_texts(productTexts())
+{
+}
+
+StagingTable& ProductImporter::staging()
+{
+    return m_session.FDMDatos;
+}
+
+void ProductImporter::buildStaging()
+{
+    ProductLayout::buildStaging(m_session);
+}
+
+QString ProductImporter::writeTemplate()
+{
+    return ProductTemplate(m_session).CreaPlantillaProductos();
+}
+
+bool ProductImporter::validateColumns(const QString& path)
+{
+    return ProductTemplate(m_session).ValidarColumnasProductos(path);
+}
+
+bool ProductImporter::load(const QString& path)
+{
+    return ProductLoader(m_session).CargarProductos(path);
+}
+
+void ProductImporter::verify()
+{
+    CatalogueVerifier verifier(m_session);
+    verifier.BuscaGrupo();
+    verifier.BuscaDivision();
+    verifier.BuscaMarca();
+    verifier.BuscaUbicacion();
+    if (m_validateSatCodes)
+        verifier.ValidaClaveSAT();
+}
+
+SaveOutcome ProductImporter::save()
+{
+    return ProductSaver(m_session).BuscaProducto();
+}
+
+QString ProductImporter::refusedText(const SaveOutcome& outcome) const
+{
+    const QString tail = QStringLiteral(" Revise la bitacora para mas información.");
+    if (outcome.refused > 0 && outcome.incomplete > 0)
+        return QStringLiteral("No se guardaron ") + QString::number(outcome.refused) +
+               QStringLiteral(" productos y ") + QString::number(outcome.incomplete) +
+               QStringLiteral(" quedaron incompletos.") + tail;
+    if (outcome.refused > 0)
+        return QStringLiteral("No se guardaron ") + QString::number(outcome.refused) +
+               QStringLiteral(" productos.") + tail;
+    return QString::number(outcome.incomplete) +
+           QStringLiteral(" productos se guardaron incompletos.") + tail;
+}

@@ -2,9 +2,33 @@
 
 #include "Importer.h"
 
-// Placeholder until the product import lands.
+// The products tab: template, header check, loader, verification (with the SAT code check
+// behind "Valida Clave SAT") and save, over FDMDatos.
 class ProductImporter : public Importer
 {
 public:
     explicit ProductImporter(ImportSession& session);
+
+    QString kind() const override { return QStringLiteral("productos"); }
+    QString caption() const override { return QStringLiteral("Productos"); }
+    QString pageName() const override { return QStringLiteral("tsProductos"); }
+    const TabTexts& texts() const override { return m_texts; }
+    StagingTable& staging() override;
+    QString gridName() const override { return QStringLiteral("DBGProductos"); }
+    QString pathEditName() const override { return QStringLiteral("ERuta"); }
+
+    void buildStaging() override;
+    QString writeTemplate() override;
+    bool validateColumns(const QString& path) override;
+    bool load(const QString& path) override;
+    // "Valida Clave SAT", ticked at start-up.
+    void setOption(bool checked) override { m_validateSatCodes = checked; }
+    void verify() override;
+    SaveOutcome save() override;
+    // Counts both the products not saved and those saved without some of their rows.
+    QString refusedText(const SaveOutcome& outcome) const override;
+
+private:
+    TabTexts m_texts;
+    bool m_validateSatCodes = true;
 };

@@ -1,0 +1,186 @@
+#include "CatalogueVerifier.h"
+
+#include "Bitacora.h"
+#include "CatalogueLookups.h"
+#include "ControlsDisabled.h"
+#include "ImportSession.h"
+#include "Messages.h"
+#include "ProductLayout.h"
+#include "StoreStatement.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QString nombre = QStringLiteral("Nombre");
+
+QString insertFailure(const char* prefix, const StoreError& error)
+{
+    return QString::fromLatin1(prefix) + error.message() + QLatin1Char(' ') + error.className();
+}
+
+} // namespace
+
+void CatalogueVerifier::collectNames(StagingTable& names, int field)
+{
+    StagingTable& staged = m_session.FDMDatos;
+    names.emptyDataSet();
+    for (staged.first(); !staged.eof(); staged.next()) {
+        const QString name = staged.text(field);
+        if (!name.isEmpty() && !names.contains(nombre, name)) {
+            names.append();
+            names.setText(0, name);
+            names.post();
+        }
+    }
+}
+
+void CatalogueVerifier::dropExisting(StagingTable& names, const QString& sql, int column,
+                                     int* highestKey)
+{
+    StoreStatement existing(m_session.FDCConexion, sql);
+    existing.exec();
+    while (existing.next()) {
+        if (highestKey)
+            *highestKey = existing.value(0).toInt(); // ordered by key: the last is the highest
+        if (names.locate(nombre, existing.text(column)))
+            names.deleteRow();
+    }
+}
+
+void CatalogueVerifier::BuscaGrupo()
+{
+    StagingTable& names = m_session.FDMGrupo;
+    collectNames(names, ProductLayout::Grupo);
+    int highestKey = 0;
+    dropExisting(names,
+                 QStringLiteral("select a.\"Grupo\", a.\"Nombre\" from \"Grupos\" a "
+                                "order by a.\"Grupo\""),
+                 1, &highestKey);
+
+    StoreStatement insert(m_session.FDCConexion,
+                          QStringLiteral("insert into \"Grupos\" (\"Grupo\", \"Nombre\", "
+                                         "\"Status\", \"Comision\", \"FechaUltimaModificacion\", "
+                                         "\"FechaAlta\", \"Familia\") values (:pGrupo, :pNombre, "
+                                         "1, 0, :pFechaModi, :pFechaAlta, 1)"));
+    const QDate today = QDate::currentDate();
+    for (names.first(); !names.eof(); names.next()) {
+        // Counted before the insert: a refused group uses up its number.
+        ++highestKey;
+        insert.bind(QStringLiteral(":pGrupo"), highestKey)
+            .bind(QStringLiteral(":pNombre"), names.text(0))
+            .bind(QStringLiteral(":pFechaModi"), today)
+            .bind(QStringLiteral(":pFechaAlta"), today);
+        insert.execCommitted(
+            [](const StoreError& e) {
+                return insertFailure("Ocurrio un error al guardar el grupo ", e);
+            },
+            QStringLiteral("Trevasol"), QStringLiteral("BuscaGrupo"));
+    }
+}
+
+void CatalogueVerifier::BuscaDivision()
+{
+    StagingTable& names = m_session.FDMDivision;
+    collectNames(names, ProductLayout::Division);
+    dropExisting(names, QStringLiteral("select a.\"Nombre\" from \"Divisiones\" a"), 0, nullptr);
+
+    StoreStatement insert(m_session.FDCConexion,
+                          QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
+                                         "values (:pNombre, 1)"));
+    for (names.first(); !names.eof(); names.next()) {
+        insert.bind(QStringLiteral(":pNombre"), names.text(0));
+        insert.execCommitted(
+            [](const StoreError& e) {
+                return insertFailure("Ocurrio un error al guardar la division ", e);
+            },
+            QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
+    }
+}
+
+void CatalogueVerifier::BuscaMarca()
+{
+    StagingTable& names = m_session.FDMMarca;
+    collectNames(names, ProductLayout::Marca);
+    dropExisting(names, QStringLiteral("select a.\"Marca\" from \"Marcas\" a"), 0, nullptr);
+
+    StoreStatement insert(m_session.FDCConexion,
+                          QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
+                                         "values (1, :pMarca)"));
+    for (names.first(); !names.eof(); names.next()) {
+        insert.bind(QStringLiteral(":pMarca"), names.text(0));
+        insert.execCommitted(
+            [](const StoreError& e) {
+                return insertFailure("Ocurrio un error al guardar la marca ", e);
+            },
+            QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
+    }
+}
+
+void CatalogueVerifier::BuscaUbicacion()
+{
+    StagingTable& staged = m_session.FDMDatos;
+    StoreStatement find(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Ubicacion\" from \"Ubicaciones\" a "
+                                       "where a.\"Ubicacion\" = :pNombre"));
+    StoreStatement insert(m_session.FDCConexion,
+                          QStringLiteral("insert into \"Ubicaciones\" (\"Descripcion\", "
+                                         "\"Ubicacion\") values (:pUbic, :pUbic)"));
+    // A location found or created once exists for the rest of the pass.
+    QSet<QString> known;
+
+    ControlsDisabled controlsOff(staged);
+    for (staged.first(); !staged.eof(); staged.next()) {
+        processPendingEvents();
+        const QString location = staged.text(ProductLayout::Ubicacion);
+        if (location.isEmpty() || known.contains(location))
+            continue;
+        if (find.bind(QStringLiteral(":pNombre"), location).exists()) {
+            known.insert(location);
+            continue;
+        }
+        QString failure;
+        insert.bind(QStringLiteral(":pUbic"), location);
+        const bool saved = insert.execCommitted(
+            [&](const StoreError& e) {
+                failure = QStringLiteral("Ocurrio un error al guardar la ubicacion ") + location +
+                          QLatin1Char(' ') + e.className() + QStringLiteral(" -- ") + e.message();
+                return failure;
+            },
+            QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
+        if (saved)
+            known.insert(location);
+        else
+            MSG_Simple(failure, 1);
+    }
+    staged.first();
+}
+
+void CatalogueVerifier::ValidaClaveSAT()
+{
+    StagingTable& staged = m_session.FDMDatos;
+    CatalogueLookups lookups(m_session.FDCConexion);
+    QHash<QString, bool> answers; // by code: the catalogue does not change during the pass
+
+    ControlsDisabled controlsOff(staged);
+    // Rows before a removed one were found valid and stay so; walking on from the removed row
+    // gives the rows and log lines of starting over, without the rescans.
+    staged.first();
+    while (!staged.eof()) {
+        const QString code = staged.text(ProductLayout::ClaveSAT);
+        auto answer = answers.constFind(code);
+        if (answer == answers.cend())
+            answer = answers.insert(code, lookups.BuscaClaveSATProd(code));
+        if (*answer) {
+            staged.next();
+            continue;
+        }
+        Bitacora(QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
+                     staged.text(ProductLayout::Descripcion),
+                 QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
+        staged.deleteRow();
+    }
+    staged.first();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+class ImportSession;
+class StagingTable;
+class QString;
+
+// Verificar of the products tab: creates the groups, divisions, brands and locations that the
+// staged products name and the store lacks, and removes products with an unknown SAT code.
+class CatalogueVerifier
+{
+public:
+    explicit CatalogueVerifier(ImportSession& session) : m_session(session) {}
+
+    void BuscaGrupo();
+    void BuscaDivision();
+    void BuscaMarca();
+    void BuscaUbicacion();
+    void ValidaClaveSAT();
+
+private:
+    // Fills the catalogue table with the distinct non-empty names of a staging field.
+    void collectNames(StagingTable& names, int field);
+    // Deletes from the catalogue table the names the select returns in its column.
+    void dropExisting(StagingTable& names, const QString& sql, int column, int* highestKey);
+
+    ImportSession& m_session;
+};

@@ -1,0 +1,393 @@
+#include "ProductSaver.h"
+
+#include "Bitacora.h"
+#include "CatalogueLookups.h"
+#include "ControlsDisabled.h"
+#include "ImportSession.h"
+#include "Messages.h"
+#include "ProductLayout.h"
+#include "ProductLookups.h"
+#include "SchemaLookups.h"
+#include "StoreStatement.h"
+
+#include <QDate>
+#include <QHash>
+#include <cmath>
+#include <vector>
+
+using namespace ProductLayout;
+
+namespace {
+
+const QString module = QStringLiteral("FUPrincipal");
+const QString insertProcedure = QStringLiteral("BuscaProducto");
+const QString existsProcedure = QStringLiteral("BuscaProductos");
+
+// Halves go to the even neighbour: 15.5 and 16.5 both give 16.
+int roundHalfEven(double value)
+{
+    double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    return int(whole);
+}
+
+// A copy of the staged row, so the row can leave the staging table once its product is saved.
+struct StagedProduct
+{
+    QString texts[FixedCount];
+    double numbers[lastNumberField - firstNumberField + 1];
+    std::vector<double> dynamicNumbers; // by staging field - FixedCount
+    std::vector<qint32> dynamicIntegers;
+
+    StagedProduct(const StagingTable& table)
+    {
+        for (int field = 0; field < FixedCount; ++field) {
+            if (field >= firstNumberField && field <= lastNumberField)
+                numbers[field - firstNumberField] = table.number(field);
+            else
+                texts[field] = table.text(field);
+        }
+        const int count = table.fieldCount() - FixedCount;
+        dynamicNumbers.resize(count);
+        dynamicIntegers.resize(count);
+        for (int i = 0; i < count; ++i) {
+            if (table.fields().at(FixedCount + i).type == FieldType::Integer)
+                dynamicIntegers[i] = table.integer(FixedCount + i);
+            else
+                dynamicNumbers[i] = table.number(FixedCount + i);
+        }
+    }
+
+    const QString& text(int field) const { return texts[field]; }
+    double number(int field) const { return numbers[field - firstNumberField]; }
+    double dynamicNumber(int field) const { return dynamicNumbers[field - FixedCount]; }
+    qint32 dynamicInteger(int field) const { return dynamicIntegers[field - FixedCount]; }
+};
+
+// "prefix + description + separator + class--message", as every refused insert is logged.
+auto refusal(const char* prefix, const QString& description, const char* separator)
+{
+    return [=](const StoreError& e) {
+        return QString::fromLatin1(prefix) + description + QString::fromLatin1(separator) +
+               e.className() + QStringLiteral("--") + e.message();
+    };
+}
+
+void logExisting(const QString& text)
+{
+    Bitacora(text, module, existsProcedure);
+}
+
+// Name-to-key answers already known in this save are not asked again.
+class KeyCache
+{
+public:
+    explicit KeyCache(CatalogueLookups& lookups) : m_lookups(lookups) {}
+
+    int group(const QString& name)
+    {
+        auto it = m_groups.constFind(name);
+        if (it == m_groups.cend())
+            it = m_groups.insert(name, m_lookups.DaIdGrupo(name));
+        return *it;
+    }
+    int division(const QString& name)
+    {
+        auto it = m_divisions.constFind(name);
+        if (it == m_divisions.cend())
+            it = m_divisions.insert(name, m_lookups.DaIdDivision(name));
+        return *it;
+    }
+
+private:
+    CatalogueLookups& m_lookups;
+    QHash<QString, int> m_groups;
+    QHash<QString, int> m_divisions;
+};
+
+} // namespace
+
+void ProductSaver::dropStoredProducts()
+{
+    StagingTable& staged = m_session.FDMDatos;
+    StoreStatement products(m_session.FDCConexion,
+                            QStringLiteral("select a.\"Clave_Producto\", a.\"Descripcion\" "
+                                           "from \"Productos\" a"));
+    const QString descriptionName = QStringLiteral("Descripcion");
+    const QString keyName = QStringLiteral("ClaveProducto");
+
+    // One read serves both passes: the keys that match now are kept in the store's order and
+    // checked again once every description has been dropped.
+    QStringList matchingKeys;
+    products.exec();
+    while (products.next()) {
+        const QString key = products.text(0);
+        const QString description = products.text(1);
+        if (staged.locate(descriptionName, description)) {
+            Bitacora(QStringLiteral("Se elimina el producto repetido por la descripcion ") +
+                         description,
+                     QStringLiteral("Trevasol"), insertProcedure);
+            staged.deleteRow();
+        }
+        if (staged.contains(keyName, key))
+            matchingKeys.append(key);
+    }
+    for (const QString& key : std::as_const(matchingKeys)) {
+        if (staged.locate(keyName, key)) {
+            Bitacora(QStringLiteral("Se elimina el producto repetido por la clave ") + key,
+                     QStringLiteral("Trevasol"), insertProcedure);
+            staged.deleteRow();
+        }
+    }
+}
+
+QList<ProductSaver::Warehouse> ProductSaver::readWarehouses()
+{
+    const bool trigger =
+        EncuentraTrigger(QStringLiteral("INSERTGRUPEXIS_AU"), m_session.FDCConexion);
+    // With the trigger, warehouse 0 is the store's own business.
+    StoreStatement list(m_session.FDCConexion,
+                        trigger ? QStringLiteral("select a.\"Almacen\", a.\"Nombre\" "
+                                                 "from \"almacenes\" a where a.\"Almacen\" > 0")
+                                : QStringLiteral("select a.\"Almacen\", a.\"Nombre\" "
+                                                 "from \"almacenes\" a"));
+    const StagingTable& staged = m_session.FDMDatos;
+    const int priceLists = int(m_session.FDQPrecios.size());
+    const int firstShow = warehouseField(priceLists, 0);
+
+    QList<Warehouse> warehouses;
+    list.exec();
+    while (list.next()) {
+        Warehouse warehouse{list.value(0).toInt(), list.text(1), -1};
+        if (warehouse.almacen != 0) {
+            const QString header = showHeader(warehouse.nombre);
+            for (int field = firstShow; field < staged.fieldCount(); ++field) {
+                if (staged.fields().at(field).name == header) {
+                    warehouse.showField = field;
+                    break;
+                }
+            }
+            if (warehouse.showField < 0) {
+                // Not active at start-up: the workbook had no column for it.
+                Bitacora(QStringLiteral("Se omite el almacen ") + warehouse.nombre +
+                             QStringLiteral(" porque no tiene columna MOSTRAR en la plantilla"),
+                         module, insertProcedure);
+                continue;
+            }
+        }
+        warehouses.append(warehouse);
+    }
+    return warehouses;
+}
+
+QList<ProductSaver::PriceColumns> ProductSaver::readPriceLists()
+{
+    StoreStatement list(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Precio\", a.\"Nombre\" from \"Precios\" a"));
+    const StagingTable& staged = m_session.FDMDatos;
+    const int priceLists = int(m_session.FDQPrecios.size());
+
+    QList<PriceColumns> lists;
+    list.exec();
+    while (list.next()) {
+        PriceColumns columns{list.value(0).toInt(), list.text(1), -1};
+        for (int k = 0; k < priceLists; ++k) {
+            if (staged.fields().at(priceField(k)).name == columns.nombre) {
+                columns.priceField = priceField(k);
+                break;
+            }
+        }
+        if (columns.priceField < 0) {
+            Bitacora(QStringLiteral("Se omite la lista de precios ") + columns.nombre +
+                         QStringLiteral(" porque no tiene columnas de precio en la plantilla"),
+                     module, insertProcedure);
+            continue;
+        }
+        lists.append(columns);
+    }
+    return lists;
+}
+
+SaveOutcome ProductSaver::BuscaProducto()
+{
+    StagingTable& staged = m_session.FDMDatos;
+    StoreConnection& connection = m_session.FDCConexion;
+    ControlsDisabled controlsOff(staged);
+    SaveOutcome outcome;
+
+    dropStoredProducts();
+    if (staged.isEmpty()) {
+        MSG_Simple(QStringLiteral("No hay productos nuevos por insertar."), 1);
+        staged.first();
+        return outcome;
+    }
+
+    // Read once per save: they do not change from one product to the next.
+    const QList<Warehouse> warehouses = readWarehouses();
+    const QList<PriceColumns> priceLists = readPriceLists();
+
+    CatalogueLookups catalogue(connection);
+    KeyCache keys(catalogue);
+    ProductLookups lookups(connection);
+    StoreStatement insertProduct(
+        connection,
+        QStringLiteral(
+            "insert into \"Productos\" (\"Clasif1\", \"Grupo\", \"Clave_Producto\", "
+            "\"Descripcion\", \"Codigo_Barra\", \"Medida\", \"Ubicacion\", \"Tipo_de_Producto\", "
+            "\"Status\", \"Clasif2\", \"Clasif3\", \"Comision\", \"Rangos\", \"MonedaCompra\", "
+            "\"PesoTeorico\", \"PuntosCanje\", \"FechaUltimamodificacion\", \"Division\", "
+            "\"Descripcion1\", \"Moneda\", \"Marca\", \"MedidaCompra\", \"Permitir_Negativos\", "
+            "\"ClaveSAT\") values (:pUsoProd, :pGrupo, :pClaveProducto, :pDescripcion, '', "
+            ":pMedida, :pUbicacion, :pTipoProducto, 1, 'NORMAL', '', 0, :pRangos, 1, 0, 0, "
+            ":pFecha, :pDivision, :pDescripcionL, '1', :pMarca, :pMedidaCompra, :pNegativos, "
+            ":pClaveSAT)"));
+    StoreStatement insertStock(
+        connection,
+        QStringLiteral("insert into \"Existencias\" (\"Producto\", \"Almacen\", \"Grupo\", "
+                       "\"Existencia_Actual\", \"Existencia_Inicial\", \"Fecha_Inicio\", "
+                       "\"Stock_Maximo\", \"Stock_Minimo\", \"Ubicacion\", \"PuntoReorden\", "
+                       "\"Mostrar\") values (:pProducto, :pAlmacen, :pGrupo, 0, 0, :pFecha, "
+                       ":pStockMax, :pStockMin, :pUbicacion, :pPuntoR, :pMostrar)"));
+    StoreStatement insertPresentation(
+        connection,
+        QStringLiteral("insert into \"Presentaciones\" (\"Producto\", \"Unidad\", "
+                       "\"FactorConversion\", \"Codigo_Barras\", \"Porcentaje\", \"Vender\", "
+                       "\"Descripcion\") values (:pProducto, :pMedida, 1, :pCodigoBarra, 0, 'S', "
+                       ":pDescripcion)"));
+    StoreStatement insertCost(
+        connection,
+        QStringLiteral("insert into \"Costos\" (\"Producto\", \"Costo_Actual\", "
+                       "\"Costo_Promedio\", \"Costo_Ultima_Compra\", \"Iva\", \"Ieps\", "
+                       "\"Impuesto\", \"PorcMinimo\", \"AplicaCosto\") values (:pProducto, "
+                       ":pCosto, :pCosto, :pCosto, :pIva, :pIeps, 0, 0, 0)"));
+    StoreStatement insertCostPrice(
+        connection,
+        QStringLiteral("insert into \"Costo_Precio\" (\"Precio\", \"Costo\", \"Precio_Venta\", "
+                       "\"Factor_utilidad\", \"Rango_Menor\") values (:pPrecio, :pCosto, "
+                       ":pPrecioVenta, :pUtilidad, :pRango)"));
+
+    const QDate today = QDate::currentDate();
+    const QString rangos = m_session.NumPrecios > 2 ? QStringLiteral("S") : QStringLiteral("N");
+
+    staged.first();
+    while (!staged.eof()) {
+        processPendingEvents();
+        if (staged.eof())
+            break;
+        const StagedProduct product(staged);
+        const QString& description = product.text(Descripcion);
+        const int group = keys.group(product.text(Grupo));
+
+        insertProduct.bind(QStringLiteral(":pUsoProd"), product.text(UsoProducto))
+            .bind(QStringLiteral(":pGrupo"), group)
+            .bind(QStringLiteral(":pClaveProducto"), product.text(ClaveProducto))
+            .bind(QStringLiteral(":pDescripcion"), description)
+            .bind(QStringLiteral(":pMedida"), product.text(Medida))
+            .bind(QStringLiteral(":pUbicacion"), product.text(Ubicacion))
+            .bind(QStringLiteral(":pTipoProducto"), product.text(TipoProducto))
+            .bind(QStringLiteral(":pRangos"), rangos)
+            .bind(QStringLiteral(":pFecha"), today)
+            .bind(QStringLiteral(":pDivision"), keys.division(product.text(Division)))
+            .bind(QStringLiteral(":pDescripcionL"), product.text(DescripcionLarga))
+            .bind(QStringLiteral(":pMarca"), product.text(Marca))
+            .bind(QStringLiteral(":pMedidaCompra"), product.text(MedidaCompra))
+            .bind(QStringLiteral(":pNegativos"), product.text(PermitirNegativos))
+            .bind(QStringLiteral(":pClaveSAT"), product.text(ClaveSAT));
+        const bool saved = insertProduct.execCommitted(
+            refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
+            insertProcedure);
+        // A saved product leaves the staging table at once; a refused one stays for the
+        // operator to see and to save again.
+        if (saved) {
+            staged.deleteRow();
+        } else {
+            ++outcome.refused;
+            staged.next();
+        }
+
+        const int id = lookups.DaIdProducto(description);
+        if (id <= 0)
+            continue;
+        const QString idText = QString::number(id);
+        bool complete = true;
+
+        for (const Warehouse& warehouse : warehouses) {
+            processPendingEvents();
+            if (lookups.ExisteExistencia(id, warehouse.almacen)) {
+                logExisting(QStringLiteral("Ya existe la existencia del producto: ") + idText +
+                            QStringLiteral(" en el almacen ") + QString::number(warehouse.almacen));
+                continue;
+            }
+            const int show =
+                warehouse.showField < 0 ? 0 : product.dynamicInteger(warehouse.showField);
+            insertStock.bind(QStringLiteral(":pProducto"), id)
+                .bind(QStringLiteral(":pAlmacen"), warehouse.almacen)
+                .bind(QStringLiteral(":pGrupo"), group)
+                .bind(QStringLiteral(":pFecha"), today)
+                .bind(QStringLiteral(":pStockMax"), product.number(StockMax))
+                .bind(QStringLiteral(":pStockMin"), product.number(StockMin))
+                .bind(QStringLiteral(":pUbicacion"), product.text(Ubicacion))
+                .bind(QStringLiteral(":pPuntoR"), product.number(PuntoReorden))
+                .bind(QStringLiteral(":pMostrar"), show);
+            complete &= insertStock.execCommitted(
+                refusal("Error al insertar la existencia del producto: ", description, " ERROR: "),
+                module, insertProcedure);
+        }
+
+        if (lookups.ExistePresentacion(id, product.text(Medida))) {
+            logExisting(QStringLiteral("Ya existe la presentacion del producto: ") + idText +
+                        QStringLiteral(" con la unidad ") + product.text(Medida));
+        } else {
+            const QString& barCode = product.text(CodigoBarras);
+            insertPresentation.bind(QStringLiteral(":pProducto"), id)
+                .bind(QStringLiteral(":pMedida"), product.text(Medida))
+                .bind(QStringLiteral(":pCodigoBarra"),
+                      barCode.isEmpty() ? product.text(ClaveProducto) : barCode)
+                .bind(QStringLiteral(":pDescripcion"), description);
+            complete &= insertPresentation.execCommitted(
+                refusal("Error al insertar la presentacion del producto: ", description,
+                        ". ERROR: "),
+                module, insertProcedure);
+        }
+
+        if (lookups.ExisteCosto(id)) {
+            logExisting(QStringLiteral("Ya existe el costo del producto: ") + idText);
+        } else {
+            insertCost.bind(QStringLiteral(":pProducto"), id)
+                .bind(QStringLiteral(":pCosto"), product.number(Costo))
+                .bind(QStringLiteral(":pIva"), roundHalfEven(product.number(IVA)))
+                .bind(QStringLiteral(":pIeps"), product.number(IEPS));
+            complete &= insertCost.execCommitted(
+                refusal("Error al insertar el costo del producto: ", description, ". ERROR: "),
+                module, insertProcedure);
+        }
+
+        // The cost row is settled now: its key is asked once for every list.
+        const int cost = priceLists.isEmpty() ? 0 : lookups.DaIdCosto(id);
+        for (const PriceColumns& list : priceLists) {
+            processPendingEvents();
+            if (lookups.ExisteCostoPrecio(cost, list.precio)) {
+                logExisting(QStringLiteral("Ya existe el costo precio del producto: ") + idText +
+                            QStringLiteral(" del precio: ") + QString::number(list.precio));
+                continue;
+            }
+            insertCostPrice.bind(QStringLiteral(":pPrecio"), list.precio)
+                .bind(QStringLiteral(":pCosto"), cost)
+                .bind(QStringLiteral(":pPrecioVenta"), product.dynamicNumber(list.priceField))
+                .bind(QStringLiteral(":pUtilidad"), 0)
+                .bind(QStringLiteral(":pRango"), product.dynamicNumber(list.priceField + 1));
+            complete &= insertCostPrice.execCommitted(
+                refusal("Error al insertar el costo precio del producto: ", description,
+                        ". ERROR: "),
+                module, insertProcedure);
+        }
+
+        if (saved && !complete)
+            ++outcome.incomplete;
+    }
+
+    staged.first();
+    return outcome;
+}
