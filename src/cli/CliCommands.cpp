@@ -1,0 +1,51 @@
+#include "CliCommands.h"
+
+#include "AppVersion.h"
+#include "ImportSession.h"
+#include "TrevasolError.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+void printUsage()
+{
+    std::fputs(
+        "uso: trevasol-cli [--carpeta DIR] COMANDO\n"
+        "  demo                      crea la base de datos de demostracion y zentaflo.ini\n"
+        "  estado                    se conecta y muestra version, base, precios y almacenes\n"
+        "  hoja ARCHIVO              muestra la primera hoja como la leen los cargadores\n"
+        "  plantilla TIPO            escribe la plantilla del tipo y muestra su ruta\n"
+        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--sin-clave-sat] [--csv SALIDA]\n"
+        "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
+        "      caracteristicas, presentaciones, costos\n"
+        "--carpeta DIR hace las veces de la carpeta del programa (zentaflo.ini, plantillas,\n"
+        "LogTrevasol).\n",
+        stderr);
+}
+
+int runEstado(const QStringList& args)
+{
+    if (!args.isEmpty()) {
+        printUsage();
+        return CliExit::usage;
+    }
+    ImportSession session;
+    try {
+        if (!session.FormCreate())
+            return CliExit::noConnection;
+    } catch (const TrevasolError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+        return CliExit::failed;
+    }
+    QTextStream out(stdout);
+    out << GetAppVersion() << '\n';
+    out << "Base de datos: " << session.FDCConexion.databaseName() << '\n';
+    for (const PriceList& list : session.FDQPrecios)
+        out << "Lista de precios: " << list.precio << ' ' << list.nombre << '\n';
+    for (const QString& almacen : session.FDQAlmacenes)
+        out << "Almacen: " << almacen << '\n';
+    out << "Tipo de margen: " << session.iTipoMargen << '\n';
+    session.FormClose();
+    return CliExit::ok;
+}
