@@ -1,0 +1,101 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int status;
+        QString out;
+        QString err;
+    };
+
+    static Run cli(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TREVASOL_CLI), args);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {-1, {}, QStringLiteral("timed out")};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    static QString todaysLog(const QString& folder)
+    {
+        const QDate d = QDate::currentDate();
+        QFile f(QStringLiteral("%1/LogTrevasol/%2/%3/%4/Bitacora_%4_%3_%2.txt")
+                    .arg(folder)
+                    .arg(d.year())
+                    .arg(d.month())
+                    .arg(d.day()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    void demoThenEstadoShowsTheActivePriceLists()
+    {
+        QTemporaryDir dir;
+        const Run demo = cli({"--carpeta", dir.path(), "demo"});
+        QCOMPARE(demo.status, 0);
+        QVERIFY(QFile::exists(dir.filePath("zentaflo.ini")));
+        const QString database = demo.out.trimmed();
+        QVERIFY2(QFile::exists(database), qPrintable(demo.out + demo.err));
+
+        const Run estado = cli({"--carpeta", dir.path(), "estado"});
+        QCOMPARE(estado.status, 0);
+        QVERIFY(estado.out.startsWith(QStringLiteral("Ver ")));
+        QVERIFY(estado.out.contains(QStringLiteral("Base de datos: ") + database));
+        QCOMPARE(estado.out.count(QStringLiteral("Lista de precios: ")), 2);
+        const QString log = todaysLog(dir.path());
+        QVERIFY(log.contains(QStringLiteral(" ==> Se conecta a la base de datos. ") + database
+                             + QStringLiteral(" ==> UDM_Plantilla ==>conectar\r\n")));
+        QVERIFY(log.contains(
+            QStringLiteral(" ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n")));
+
+        // A second demo keeps what is there.
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).out.trimmed(), database);
+    }
+
+    void estadoWithoutConfigurationSaysSoTwice()
+    {
+        QTemporaryDir dir;
+        const Run estado = cli({"--carpeta", dir.path(), "estado"});
+        QCOMPARE(estado.status, 3);
+        const QString ini = QDir(dir.path()).filePath("zentaflo.ini");
+        QCOMPARE(estado.err.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"Advertencia: No se encontro el archivo: " + ini
+                                  + ", verifique y vuelva a intentarlo",
+                              "Advertencia: No fue posible conectarse a la base de datos."}));
+        QVERIFY(todaysLog(dir.path())
+                    .contains(" ==> No se encontro el archivo de configuracion ==> UDM_Plantilla "
+                              "==>conectar\r\n"));
+        QVERIFY(estado.out.isEmpty());
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"borrar"};
+        QTest::newRow("estado with extra") << QStringList{"estado", "x"};
+        QTest::newRow("unknown kind") << QStringList{"importar", "gatos", "a.xlsx"};
+        QTest::newRow("no file") << QStringList{"importar", "productos"};
+        QTest::newRow("costs have no Verificar")
+            << QStringList{"importar", "costos", "a.xlsx", "--verificar"};
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        QCOMPARE(cli(QStringList{"--carpeta", dir.path()} + args).status, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "CliTest.moc"
