@@ -1,1 +1,240 @@
 #include "ClientImporter.h"
+
+#include "ImportSession.h"
+#include "PartyLayout.h"
+#include "PartySheetLoader.h"
+#include "PartyStore.h"
+
+namespace {
+
+const QString kClientes = QStringLiteral("Clientes");
+const QString kEmpleados = QStringLiteral("Empleados");
+const QString kZonas = QStringLiteral("Zonas");
+
+const PartyLayout& layout()
+{
+    static const PartyLayout clients{
+        QStringLiteral("Clientes"),
+        QStringLiteral("Plantilla_Clientes.xls"),
+        QStringLiteral("Razon Social"),
+        {
+            textColumn("NOMBRE", "JUAN", "Nombre", kClientes, "Nombre"),
+            textColumn("APELLIDO PATERNO", "MARTINEZ", "Apellido Paterno", kClientes,
+                       "Apellido_Paterno"),
+            textColumn("APELLIDO MATERNO", "MARTINEZ", "Apellido Materno", kClientes,
+                       "Apellido_Materno"),
+            textColumn("RAZON SOCIAL", "JUAN MARTINEZ MARTINEZ", "Razon Social", kClientes,
+                       "Razon_Social"),
+            textColumn("RFC", "JMM010101AB1", "RFC", kClientes, "RFC"),
+            textColumn("DIRECCION", "AV. HIDALGO 123", "Direccion", kClientes, "Direccion"),
+            textColumn("COLONIA", "CENTRO", "Colonia", kClientes, "Colonia"),
+            textColumn("CP", "44100", "CP", kClientes, "Cp"),
+            textColumn("CIUDAD", "GUADALAJARA", "Ciudad", kClientes, "Ciudad"),
+            textColumn("ESTADO", "JALISCO", "Estado", kClientes, "Estado"),
+            textColumn("TELEFONO", "3312345678", "Telefono", kClientes, "Telefono_1"),
+            textColumn("CELULAR", "3312345678", "Celular", kClientes, "Celular"),
+            textColumn("EMAIL", "juan.martinez@correo.com", "Email", kClientes, "Email"),
+            textColumn("CONDICION PAGO", "CONTADO", "CondicionPago", kClientes,
+                       "Condicion_de_Pago"),
+            numberColumn("LIMITE SALDO", "0", "Limite Saldo", FieldType::Float,
+                         CellRule::NumberOrZero),
+            numberColumn("PLAZO CXC", "0", "Plazo CxC", FieldType::Integer, CellRule::WholeOrZero),
+            textColumn("AGENTE", "OMX", "Agente", kEmpleados, "Usuario"),
+            textColumn("ZONA", "OMX", "Zona", kZonas, "Nombre"),
+        },
+        {{QStringLiteral("JUANA"), QStringLiteral("MARTINEZ"), QStringLiteral("MARTINEZ"),
+          QStringLiteral("JUANA MARTINEZ MARTINEZ"), QStringLiteral("XAXX010101000"),
+          QStringLiteral("AV. HIDALGO 123"), QStringLiteral("CENTRO"), QStringLiteral("44100"),
+          QStringLiteral("GUADALAJARA"), QStringLiteral("JALISCO"), QStringLiteral("3312345678"),
+          QStringLiteral("3312345678"), QStringLiteral("juan.martinez@correo.com"),
+          QStringLiteral("CREDITO"), QStringLiteral("100000"), QStringLiteral("15"),
+          QStringLiteral("OMX"), QStringLiteral("OMX")}},
+    };
+    return clients;
+}
+
+TabTexts makeTexts()
+{
+    TabTexts t;
+    t.suffix = QStringLiteral("Clien");
+    t.loadSuccess = QStringLiteral("Clientes cargados exitosamente.");
+    t.loadErrorText = QStringLiteral(
+        "Ocurrio el siguiente error al momento de cargar los clientes: %class %message");
+    t.verifySuccess = QStringLiteral("Validacion de clientes terminada exitosamente.");
+    t.verifyErrorLog =
+        QStringLiteral("Ocurrio un error al momento de validar los clientes: %message %class");
+    t.verifyErrorText = QStringLiteral("Ocurrio un error al momemto de validar los clientes.");
+    t.saveSuccess = QStringLiteral("Clientes guardados exitosamente.");
+    t.saveErrorLog =
+        QStringLiteral("Ocurrio un error al momento de guardar los clientes: %message %class");
+    t.saveErrorText = QStringLiteral("Ocurrio un error al guardar los clientes.%message %class");
+    t.saveRefusedText =
+        QStringLiteral("No se guardaron %count clientes. Revise la bitacora para mas información.");
+    return t;
+}
+
+const QString kSelectZonas = QStringLiteral(R"(SELECT z."Nombre" FROM "Zonas" z)");
+const QString kInsertZona =
+    QStringLiteral(R"(INSERT INTO "Zonas" ("Nombre", "Status") VALUES (:pZona, 1))");
+const QString kSelectRazones = QStringLiteral(R"(SELECT c."Razon_Social" FROM "Clientes" c)");
+const QString kMaxCliente = QStringLiteral(R"(SELECT MAX(c."Cliente") AS "MAX" FROM "Clientes" c)");
+const QString kSelectZona =
+    QStringLiteral(R"(SELECT a."Zona" FROM "Zonas" a WHERE a."Nombre" = :pNombre)");
+const QString kSelectUsuario =
+    QStringLiteral(R"(SELECT a."Empleado" FROM "Empleados" a WHERE a."Usuario" = :pUsuario)");
+
+const QString kInsertCliente = QStringLiteral(R"(INSERT INTO "Clientes" (
+    "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC", "Direccion", "Cp",
+    "Ciudad", "Estado", "Telefono_1", "Telefono_2", "Celular", "Email", "Condicion_de_Pago",
+    "Ultima_Compra", "Ultimo_Pago", "Saldo_Actual", "Saldo_Acumulado", "Limite_Saldo",
+    "Cliente_Bloqueado", "Precio", "Descuento", "Status", "Saldo_Inicial", "PlazoCxC", "Empleado",
+    "Curp", "Pers_Pagos", "Pers_Ventas", "Pers_Aten", "Observaciones", "Zona", "Comision",
+    "Cumple", "ClavClie", "Colonia", "Kilometraje", "Limite", "Fecha_Cambio", "Inicial",
+    "NumCtaPagoTD", "FormaPago", "Clave_Forma_Pago", "Condicion_CFDI", "UsoCFDI")
+VALUES (
+    :pNombre, :pApellidoP, :pApellidoM, :pRazonSocial, :pRFC, :pDireccion, :pCP,
+    :pCiudad, :pEstado, :pTelefono, '', :pCelular, :pEmail, :pCondicion,
+    CURRENT_DATE, CURRENT_DATE, 0, 0, :pLimite,
+    '', '1', 0, 1, 0, :pPlazo, :pEmpleado,
+    '', '', '', '', '', :pZona, 0,
+    CURRENT_DATE, :pClavCliente, :pColonia, 0, 0, CURRENT_DATE, 0,
+    'No Aplica', 'Efectivo', '01', 'PUE', 'G01'))");
+
+} // namespace
+
+ClientImporter::ClientImporter(ImportSession& session)
+    : Importer(session), m_statements(session.FDCConexion)
+{
+}
+
+const TabTexts& ClientImporter::texts() const
+{
+    static const TabTexts texts = makeTexts();
+    return texts;
+}
+
+StagingTable& ClientImporter::staging()
+{
+    return m_session.FDMClientes;
+}
+
+void ClientImporter::buildStaging()
+{
+    layout().buildStaging(staging(), m_session);
+}
+
+void ClientImporter::verify()
+{
+    BuscaZona();
+    ValidarClientes();
+}
+
+QString ClientImporter::CrearPlantillaClientes()
+{
+    return layout().writeTemplate();
+}
+
+bool ClientImporter::ValidarColumnasClientes(const QString& ruta)
+{
+    return layout().matchesColumns(ruta);
+}
+
+bool ClientImporter::CargarClientes(const QString& ruta)
+{
+    PartySheetLoader(layout(), staging()).load(ruta);
+    return true;
+}
+
+void ClientImporter::BuscaZona()
+{
+    StagingTable& zones = m_session.FDMZona;
+    StagingTable& clients = staging();
+    const int nombre = zones.field(QStringLiteral("Nombre"));
+    const int zona = clients.field(QStringLiteral("Zona"));
+    zones.emptyDataSet();
+    for (clients.first(); !clients.eof(); clients.next()) {
+        const QString name = clients.text(zona);
+        if (!name.isEmpty() && !zones.contains(QStringLiteral("Nombre"), name)) {
+            zones.append();
+            zones.setText(nombre, name);
+            zones.post();
+        }
+    }
+    clients.first();
+
+    PartyStore::removeFirstMatches(zones, QStringLiteral("Nombre"),
+                                   PartyStore::readColumn(m_session.FDCConexion, kSelectZonas));
+
+    StatementCache::Run run(m_statements);
+    StoreStatement& insert = m_statements.get(kInsertZona);
+    for (zones.first(); !zones.eof(); zones.next()) {
+        insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
+            .execCommitted(
+                [](const StoreError& error) -> QString {
+                    return QStringLiteral("Ocurrio un error al guardar la zona ") +
+                           error.message() + QLatin1Char(' ') + error.className();
+                },
+                QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+    }
+    zones.first();
+}
+
+void ClientImporter::ValidarClientes()
+{
+    PartyStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
+                                   PartyStore::readColumn(m_session.FDCConexion, kSelectRazones));
+}
+
+SaveOutcome ClientImporter::GuardarClientes()
+{
+    StatementCache::Run run(m_statements);
+    return SaveOutcome{PartyStore::saveStagedRows(staging(), [this] { return insertCurrent(); })};
+}
+
+bool ClientImporter::insertCurrent()
+{
+    const StagingTable& row = staging();
+    const QString razonSocial = row.text(QStringLiteral("Razon Social"));
+    StoreStatement& insert = m_statements.get(kInsertCliente);
+    insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
+        .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("Apellido Paterno")))
+        .bind(QStringLiteral(":pApellidoM"), row.text(QStringLiteral("Apellido Materno")))
+        .bind(QStringLiteral(":pRazonSocial"), razonSocial)
+        .bind(QStringLiteral(":pRFC"), row.text(QStringLiteral("RFC")))
+        .bind(QStringLiteral(":pDireccion"), row.text(QStringLiteral("Direccion")))
+        .bind(QStringLiteral(":pCP"), row.text(QStringLiteral("CP")))
+        .bind(QStringLiteral(":pCiudad"), row.text(QStringLiteral("Ciudad")))
+        .bind(QStringLiteral(":pEstado"), row.text(QStringLiteral("Estado")))
+        .bind(QStringLiteral(":pTelefono"), row.text(QStringLiteral("Telefono")))
+        .bind(QStringLiteral(":pCelular"), row.text(QStringLiteral("Celular")))
+        .bind(QStringLiteral(":pEmail"), row.text(QStringLiteral("Email")))
+        .bind(QStringLiteral(":pCondicion"), row.text(QStringLiteral("CondicionPago")))
+        .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
+        .bind(QStringLiteral(":pLimite"), row.number(QStringLiteral("Limite Saldo")))
+        .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo CxC")))
+        .bind(QStringLiteral(":pZona"), DaIdZona(row.text(QStringLiteral("Zona"))))
+        .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
+        .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
+    return insert.execCommitted(
+        [&razonSocial](const StoreError& error) -> QString {
+            return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
+                   QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
+                   error.message();
+        },
+        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+}
+
+int ClientImporter::DaClaveCliente()
+{
+    return m_statements.get(kMaxCliente).lookupInt();
+}
+
+int ClientImporter::DaIdZona(const QString& nombre)
+{
+    return m_statements.get(kSelectZona).bind(QStringLiteral(":pNombre"), nombre).lookupInt();
+}
+
+int ClientImporter::DaIdUsuario(const QString& nombre)
+{
+    return m_statements.get(kSelectUsuario).bind(QStringLiteral(":pUsuario"), nombre).lookupInt();
+}

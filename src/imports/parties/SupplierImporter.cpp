@@ -1,1 +1,173 @@
 #include "SupplierImporter.h"
+
+#include "ImportSession.h"
+#include "PartyLayout.h"
+#include "PartySheetLoader.h"
+#include "PartyStore.h"
+
+namespace {
+
+const QString kProveedores = QStringLiteral("Proveedores");
+
+const PartyLayout& layout()
+{
+    static const PartyLayout suppliers{
+        QStringLiteral("Proveedores"),
+        QStringLiteral("Plantilla_Proveedores.xls"),
+        QStringLiteral("RazonSocial"),
+        {
+            textColumn("NOMBRE", "JUAN", "Nombre", kProveedores, "Nombre"),
+            textColumn("APELLIDO_PATERNO", "PEREZ", "ApellidoPaterno", kProveedores,
+                       "Apellido_Paterno"),
+            textColumn("APELLIDO_MATERNO", "PEREZ", "ApellidoMaterno", kProveedores,
+                       "Apellido_Materno"),
+            textColumn("RAZON_SOCIAL", "DISTRIBUIDORES PEREZ", "RazonSocial", kProveedores,
+                       "Razon_Social"),
+            textColumn("RFC", "RAD458762FR3", "RFC", kProveedores, "RFC"),
+            textColumn("DIRECCION", "CALLE SIN NUMERO", "Direccion", kProveedores, "Direccion"),
+            textColumn("CP", "64000", "CP", kProveedores, "Cp"),
+            textColumn("CIUDAD", "MONTERREY", "Ciudad", kProveedores, "Ciudad"),
+            textColumn("ESTADO", "NUEVO LEON", "Estado", kProveedores, "Estado"),
+            textColumn("COLONIA", "MI COLONIA", "Colonia", kProveedores, "Colonia"),
+            textColumn("TELEFONO", "8112345678", "Telefono", kProveedores, "Telefono_1"),
+            textColumn("EMAIL", "ventas@distribuidoresperez.com", "Email", kProveedores, "Email"),
+            textColumn("CONDICION_PAGO", "CREDITO", "CondicionPago", kProveedores,
+                       "Condicion_Pago"),
+            numberColumn("PLAZO", "15", "Plazo", FieldType::Integer, CellRule::WholeRequired),
+        },
+        {},
+    };
+    return suppliers;
+}
+
+TabTexts makeTexts()
+{
+    TabTexts t;
+    t.suffix = QStringLiteral("Prov");
+    t.loadSuccess = QStringLiteral("Proveedores cargados exitosamente.");
+    t.loadErrorText = QStringLiteral(
+        "Ocurrio el siguiente error al momento de cargar los proveedores: %class %message");
+    t.verifySuccess = QStringLiteral("Validacion de proveedores terminada exitosamente.");
+    t.verifyErrorLog =
+        QStringLiteral("Ocurrio un error al momento de validar los proveedores: %message %class");
+    t.verifyErrorText = QStringLiteral("Ocurrio un error al momemto de validar los proveedores.");
+    t.saveSuccess = QStringLiteral("Proveedores guardados exitosamente.");
+    t.saveErrorLog =
+        QStringLiteral("Ocurrio un error al momento de guardar los proveedores: %message %class");
+    t.saveErrorText = QStringLiteral("Ocurrio un error al guardar los proveedores.");
+    t.saveRefusedText = QStringLiteral(
+        "No se guardaron %count proveedores. Revise la bitacora para mas información.");
+    return t;
+}
+
+const QString kSelectProveedores =
+    QStringLiteral(R"(SELECT p."Razon_Social", p."RFC" FROM "Proveedores" p)");
+const QString kMaxProveedor =
+    QStringLiteral(R"(SELECT MAX(p."Proveedor") AS "Proveedor" FROM "Proveedores" p)");
+
+const QString kInsertProveedor = QStringLiteral(R"(INSERT INTO "Proveedores" (
+    "Proveedor", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC",
+    "Direccion", "Cp", "Ciudad", "Estado", "Telefono_1", "Email", "Condicion_Pago",
+    "Saldo_Actual", "Saldo_Acumulado", "Status", "Plazo", "Proveedor_Bloqueado", "Colonia",
+    "FechaUltimaModificacion", "FechaAlta", "Ultima_Compra", "Ultimo_Pago")
+VALUES (
+    :pProveedor, :pNombre, :pApellidoP, :pApellidoM, :pRazonSocial, :pRFC,
+    :pDireccion, :pCp, :pCiudad, :pEstado, :pTelefono, :pEmail, :pCondicionPago,
+    0, 0, 1, :pPlazo, '', :pColonia,
+    CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, CURRENT_DATE))");
+
+} // namespace
+
+SupplierImporter::SupplierImporter(ImportSession& session)
+    : Importer(session), m_statements(session.FDCConexion)
+{
+}
+
+const TabTexts& SupplierImporter::texts() const
+{
+    static const TabTexts texts = makeTexts();
+    return texts;
+}
+
+StagingTable& SupplierImporter::staging()
+{
+    return m_session.FDMProveedor;
+}
+
+void SupplierImporter::buildStaging()
+{
+    layout().buildStaging(staging(), m_session);
+}
+
+QString SupplierImporter::CrearPlantillaProveedores()
+{
+    return layout().writeTemplate();
+}
+
+bool SupplierImporter::ValidarColumnasProveedores(const QString& ruta)
+{
+    return layout().matchesColumns(ruta);
+}
+
+bool SupplierImporter::CargarProveedores(const QString& ruta)
+{
+    PartySheetLoader loader(layout(), staging());
+    const int razonSocial = layout().columnOf(QStringLiteral("RazonSocial"));
+    const int rfc = layout().columnOf(QStringLiteral("RFC"));
+    loader.setRepeatRule({{QStringLiteral("RazonSocial"), QStringLiteral("RFC")},
+                          [=](const QStringList& cells) -> QString {
+                              return QStringLiteral("Se elimina el proveedor repetido: ") +
+                                     cells[rfc] + QLatin1Char(' ') + cells[razonSocial];
+                          },
+                          QStringLiteral("CargarProveedores")});
+    loader.load(ruta);
+    return true;
+}
+
+void SupplierImporter::ValidarProveedores()
+{
+    const QList<QStringList> stored =
+        PartyStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
+    PartyStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
+    PartyStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
+}
+
+SaveOutcome SupplierImporter::GuardarProveedores()
+{
+    StatementCache::Run run(m_statements);
+    return SaveOutcome{PartyStore::saveStagedRows(staging(), [this] { return insertCurrent(); })};
+}
+
+bool SupplierImporter::insertCurrent()
+{
+    const StagingTable& row = staging();
+    const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+    StoreStatement& insert = m_statements.get(kInsertProveedor);
+    insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
+        .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("ApellidoPaterno")))
+        .bind(QStringLiteral(":pApellidoM"), row.text(QStringLiteral("ApellidoMaterno")))
+        .bind(QStringLiteral(":pRazonSocial"), razonSocial)
+        .bind(QStringLiteral(":pRFC"), row.text(QStringLiteral("RFC")))
+        .bind(QStringLiteral(":pDireccion"), row.text(QStringLiteral("Direccion")))
+        .bind(QStringLiteral(":pCp"), row.text(QStringLiteral("CP")))
+        .bind(QStringLiteral(":pCiudad"), row.text(QStringLiteral("Ciudad")))
+        .bind(QStringLiteral(":pEstado"), row.text(QStringLiteral("Estado")))
+        .bind(QStringLiteral(":pTelefono"), row.text(QStringLiteral("Telefono")))
+        .bind(QStringLiteral(":pEmail"), row.text(QStringLiteral("Email")))
+        .bind(QStringLiteral(":pCondicionPago"), row.text(QStringLiteral("CondicionPago")))
+        .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
+        .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo")))
+        .bind(QStringLiteral(":pProveedor"), DaIdProveedor() + 1);
+    return insert.execCommitted(
+        [&razonSocial](const StoreError& error) -> QString {
+            return QStringLiteral("Error al insertar el proveedor: ") + razonSocial +
+                   QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
+                   error.message();
+        },
+        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"));
+}
+
+int SupplierImporter::DaIdProveedor()
+{
+    return m_statements.get(kMaxProveedor).lookupInt();
+}

@@ -1,0 +1,65 @@
+#include "PartyLayout.h"
+
+#include "ImportSession.h"
+#include "StagingTable.h"
+
+PartyColumn textColumn(const char* header, const char* sample, const char* field,
+                       const QString& table, const char* column)
+{
+    return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
+             FieldType::Text, table, QString::fromLatin1(column)}};
+}
+
+PartyColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
+                         CellRule rule)
+{
+    return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
+             type, QString(), QString()},
+            rule};
+}
+
+PartyColumn secretColumn(PartyColumn column)
+{
+    column.masked = true;
+    return column;
+}
+
+int PartyLayout::columnOf(const QString& field) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].spec.field == field)
+            return i;
+    }
+    return -1;
+}
+
+void PartyLayout::buildStaging(StagingTable& table, ImportSession& session) const
+{
+    table.clearFields();
+    for (const PartyColumn& column : columns) {
+        const ColumnSpec& spec = column.spec;
+        const int width = spec.type == FieldType::Text
+                              ? session.DaTamañoCampo(spec.storeTable, spec.storeColumn)
+                              : 0;
+        table.addField(spec.field, spec.type, width, column.masked);
+    }
+    table.setIndexFieldName(indexField);
+}
+
+QString PartyLayout::writeTemplate() const
+{
+    QStringList headers;
+    QStringList samples;
+    for (const PartyColumn& column : columns) {
+        headers << column.spec.header;
+        samples << column.spec.sample;
+    }
+    QList<QStringList> rows{headers, samples};
+    rows << extraSamples;
+    return Layout::writeTemplate(templateFile, sheetName, rows);
+}
+
+bool PartyLayout::matchesColumns(const QString& path) const
+{
+    return Layout::lastColumnIs(path, columnCount());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ColumnLayout.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ImportSession;
+class StagingTable;
+
+// How a workbook cell becomes a staged value.
+enum class CellRule
+{
+    Text,         // trimmed text
+    NumberOrZero, // decimal number in the regional format; 0 when it does not read
+    WholeOrZero,  // whole number; 0 when it does not read (a fraction included)
+    WholeRequired // whole number; anything else stops the load
+};
+
+struct PartyColumn
+{
+    ColumnSpec spec;
+    CellRule rule = CellRule::Text;
+    bool masked = false; // a secret: the grid, the log and exports never show it
+};
+
+// A trimmed text column as wide as the store column table.column.
+PartyColumn textColumn(const char* header, const char* sample, const char* field,
+                       const QString& table, const char* column);
+// A number column, read by rule.
+PartyColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
+                         CellRule rule);
+
+// The same column, marked as a secret.
+PartyColumn secretColumn(PartyColumn column);
+
+// The workbook layout of one kind of person or company, declared once: it builds the staging
+// table, writes the template and checks a workbook's width.
+struct PartyLayout
+{
+    QString sheetName;
+    QString templateFile;
+    QString indexField;
+    QList<PartyColumn> columns;
+    // Template rows after the one made of each column's sample.
+    QList<QStringList> extraSamples;
+
+    int columnCount() const { return int(columns.size()); }
+    // Position (from 0) of the column that fills a staging field; -1 when there is none.
+    int columnOf(const QString& field) const;
+
+    // Adds one field per column, text widths from the store, then sets the index field.
+    void buildStaging(StagingTable& table, ImportSession& session) const;
+    // Header row and sample rows, beside the executable; returns the full path.
+    QString writeTemplate() const;
+    // Whether the last used column of the workbook's first sheet is the layout's last.
+    bool matchesColumns(const QString& path) const;
+};

@@ -1,0 +1,157 @@
+#include "PartySheetLoader.h"
+
+#include "Bitacora.h"
+#include "Messages.h"
+#include "PartyLoadError.h"
+#include "RegionalFormat.h"
+#include "Sheet.h"
+#include "StagingTable.h"
+
+namespace {
+
+bool isTrimmed(QChar ch)
+{
+    return ch.unicode() <= 0x20 || ch.category() == QChar::Other_Control;
+}
+
+QString columnLetter(int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+void copyFields(const StagingTable& from, StagingTable& to)
+{
+    for (const StagingField& field : from.fields())
+        to.addField(field.name, field.type, field.width, field.masked);
+    to.setIndexFieldName(from.indexFieldName());
+}
+
+void copyRows(const StagingTable& from, StagingTable& to)
+{
+    const QList<StagingField>& fields = from.fields();
+    for (int row = 0; row < from.rowCount(); ++row) {
+        to.append();
+        for (int f = 0; f < fields.size(); ++f) {
+            switch (fields[f].type) {
+            case FieldType::Text:
+                to.setText(f, from.textAt(row, f));
+                break;
+            case FieldType::Float:
+                to.setNumber(f, from.valueAt(row, f).toDouble());
+                break;
+            case FieldType::Integer:
+                to.setInteger(f, from.valueAt(row, f).toInt());
+                break;
+            }
+        }
+        to.post();
+    }
+}
+
+// Sends one grid reset for the whole swap, even when the copy fails.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(StagingTable& table) : m_table(table) { m_table.disableControls(); }
+    ~ControlsDisabled() { m_table.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    StagingTable& m_table;
+};
+
+} // namespace
+
+PartySheetLoader::PartySheetLoader(const PartyLayout& layout, StagingTable& table)
+    : m_layout(layout), m_table(table)
+{
+}
+
+QString PartySheetLoader::trimmedCell(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void PartySheetLoader::load(const QString& path)
+{
+    BusyCursor busy;
+    const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(path);
+    if (sheet->lastRow() < 2)
+        throw PartyLoadError(QStringLiteral("El archivo no tiene renglones de datos."));
+
+    StagingTable staged(m_table.name());
+    copyFields(m_table, staged);
+    QStringList dropped;
+    const int columns = m_layout.columnCount();
+    QStringList cells;
+    for (int row = 2; row <= sheet->lastRow(); ++row) {
+        cells.clear();
+        for (int column = 1; column <= columns; ++column)
+            cells << trimmedCell(sheet->text(row, column));
+        if (isRepeat(staged, cells)) {
+            dropped << m_repeat.logText(cells);
+            continue;
+        }
+        staged.append();
+        for (int column = 0; column < columns; ++column)
+            setCell(staged, column, cells[column], row);
+        staged.post();
+    }
+
+    {
+        ControlsDisabled quiet(m_table);
+        m_table.emptyDataSet();
+        copyRows(staged, m_table);
+        m_table.first();
+    }
+    for (const QString& line : std::as_const(dropped))
+        Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
+}
+
+bool PartySheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
+{
+    for (const QString& field : m_repeat.fields) {
+        if (staged.contains(field, cells[m_layout.columnOf(field)]))
+            return true;
+    }
+    return false;
+}
+
+void PartySheetLoader::setCell(StagingTable& row, int column, const QString& cell,
+                               int sheetRow) const
+{
+    const PartyColumn& spec = m_layout.columns[column];
+    const int field = row.field(spec.spec.field);
+    const RegionalFormat& format = RegionalFormat::current();
+    switch (spec.rule) {
+    case CellRule::Text:
+        row.setText(field, cell);
+        return;
+    case CellRule::NumberOrZero:
+        row.setNumber(field, format.parseNumber(cell).value_or(0.0));
+        return;
+    case CellRule::WholeOrZero:
+        row.setInteger(field, format.parseInteger(cell).value_or(0));
+        return;
+    case CellRule::WholeRequired:
+        if (const std::optional<qint32> value = format.parseInteger(cell)) {
+            row.setInteger(field, *value);
+            return;
+        }
+        throw PartyLoadError(
+            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
+                           "entero.")
+                .arg(cell, columnLetter(column + 1), spec.spec.header)
+                .arg(sheetRow));
+    }
+}

@@ -1,0 +1,52 @@
+#include "PartyStore.h"
+
+#include "Messages.h"
+#include "StagingTable.h"
+#include "StoreStatement.h"
+
+namespace PartyStore {
+
+QList<QStringList> readColumns(StoreConnection& connection, const QString& sql, int columns)
+{
+    StoreStatement select(connection, sql);
+    select.exec();
+    QList<QStringList> values(columns);
+    while (select.next()) {
+        for (int column = 0; column < columns; ++column)
+            values[column] << select.text(column);
+    }
+    return values;
+}
+
+QStringList readColumn(StoreConnection& connection, const QString& sql)
+{
+    return readColumns(connection, sql, 1).first();
+}
+
+void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
+{
+    for (const QString& value : values) {
+        if (!value.isEmpty() && table.locate(field, value))
+            table.deleteRow();
+    }
+    table.first();
+}
+
+int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
+{
+    int refused = 0;
+    table.first();
+    while (!table.eof()) {
+        processPendingEvents();
+        if (insert()) {
+            table.deleteRow();
+        } else {
+            ++refused;
+            table.next();
+        }
+    }
+    table.first();
+    return refused;
+}
+
+} // namespace PartyStore

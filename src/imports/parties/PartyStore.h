@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class StagingTable;
+class StoreConnection;
+
+// Store steps that the client, supplier and employee imports share.
+namespace PartyStore {
+
+// The values of a select's first columns, one list per column, rows in the store's order.
+QList<QStringList> readColumns(StoreConnection& connection, const QString& sql, int columns);
+QStringList readColumn(StoreConnection& connection, const QString& sql);
+
+// For each value, removes the first staged row whose field equals it exactly; an empty value
+// removes nothing. Ends on the first staged row.
+void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values);
+
+// Visits the staged rows in order, letting the window breathe before each, and runs insert on
+// the current row: true when the store committed it, false when it refused (and insert logged
+// why). A committed row leaves the table at once, so a save stopped by an error can be run
+// again without inserting it twice; a refused row stays. Returns how many were refused.
+int saveStagedRows(StagingTable& table, const std::function<bool()>& insert);
+
+} // namespace PartyStore
