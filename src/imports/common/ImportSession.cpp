@@ -25,15 +25,11 @@ void ImportSession::makeImporters()
         return std::make_unique<PendingImporter>(*this, table, std::move(names));
     };
     m_importers.push_back(std::make_unique<ProductImporter>(*this));
-    m_importers.push_back(pending(FDMClientes, Names{"clientes", "Clientes", "tsClientes",
-                                                     "Clien", "DBGClientes", "ERutaClien"}));
-    m_importers.push_back(pending(FDMProveedor,
-                                  Names{"proveedores", "Proveedores", "tsProveedores", "Prov",
-                                        "DBGProveedores", "ERutaProv"}));
+    m_importers.push_back(std::make_unique<ClientImporter>(*this));
+    m_importers.push_back(std::make_unique<SupplierImporter>(*this));
     m_importers.push_back(
         pending(FDMKits, Names{"kits", "Kits / Recetas", "tsKits", "K", "DBGKits", "ERutaK"}));
-    m_importers.push_back(pending(FDMEmpleado, Names{"empleados", "Empleados", "tsEmpleados",
-                                                     "Emple", "DBGEmpleados", "ERutaEmple"}));
+    m_importers.push_back(std::make_unique<EmployeeImporter>(*this));
     m_importers.push_back(pending(FDMProvProd, Names{"proveedores-producto",
                                                      "Proveedores-Producto", "tsProvProd",
                                                      "ProvProd", "DBGProvProd", "ERutaProvProd"}));
