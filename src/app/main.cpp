@@ -24,8 +24,8 @@ Credentials promptCredentials(const QString& databaseName)
     credentials.password = qEnvironmentVariable("TREVASOL_CLAVE");
     if (credentials.password.isEmpty()) {
         bool ok = false;
-        const QString text = QStringLiteral("Contraseña de %1 para %2:")
-                                 .arg(credentials.userName, databaseName);
+        const QString text =
+            QStringLiteral("Contraseña de %1 para %2:").arg(credentials.userName, databaseName);
         credentials.password = QInputDialog::getText(nullptr, QStringLiteral("Base de datos"), text,
                                                      QLineEdit::Password, QString(), &ok);
     }

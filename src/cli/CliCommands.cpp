@@ -5,7 +5,6 @@
 #include "TrevasolError.h"
 
 #include <QTextStream>
-
 #include <cstdio>
 
 void printUsage()

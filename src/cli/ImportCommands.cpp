@@ -1,5 +1,4 @@
 #include "CliCommands.h"
-
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "Importer.h"
@@ -9,7 +8,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {
@@ -39,10 +37,7 @@ public:
     QString path() const override { return m_path; }
     QString chooseWorkbook() override { return m_workbook; }
     bool isOptionChecked() const override { return m_optionChecked; }
-    void templateWritten(const QString& path) override
-    {
-        QTextStream(stdout) << path << '\n';
-    }
+    void templateWritten(const QString& path) override { QTextStream(stdout) << path << '\n'; }
 
 private:
     QString m_workbook;
@@ -143,8 +138,8 @@ int runImportar(const QStringList& args)
         return status;
     };
 
-    if (workflow.buscarClick() != HandlerResult::Succeeded
-        || (verify && workflow.verificarClick() != HandlerResult::Succeeded)) {
+    if (workflow.buscarClick() != HandlerResult::Succeeded ||
+        (verify && workflow.verificarClick() != HandlerResult::Succeeded)) {
         exportCsv();
         return finish(CliExit::failed);
     }

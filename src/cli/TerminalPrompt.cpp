@@ -1,7 +1,6 @@
 #include "TerminalPrompt.h"
 
 #include <QTextStream>
-
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>

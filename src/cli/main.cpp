@@ -22,8 +22,8 @@ int main(int argc, char* argv[])
         AppFolder::setPath(args.at(1));
         args = args.mid(2);
     }
-    if (args.isEmpty() || args.first() == QLatin1String("--help")
-        || args.first() == QLatin1String("-h")) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
         printUsage();
         return args.isEmpty() ? CliExit::usage : CliExit::ok;
     }

@@ -28,10 +28,8 @@ namespace ActivityLog {
 
 QString dayFolder(const QDate& day)
 {
-    return AppFolder::filePath(QStringLiteral("LogTrevasol/%1/%2/%3")
-                                   .arg(day.year())
-                                   .arg(day.month())
-                                   .arg(day.day()));
+    return AppFolder::filePath(
+        QStringLiteral("LogTrevasol/%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day()));
 }
 
 QString filePath(const QDate& day)
@@ -59,16 +57,16 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     QFile file(path);
     if (!file.exists()) {
         if (!file.open(QIODevice::WriteOnly))
-            throw InputOutputError(QStringLiteral("No se pudo crear el archivo %1: %2")
-                                       .arg(path, file.errorString()));
+            throw InputOutputError(
+                QStringLiteral("No se pudo crear el archivo %1: %2").arg(path, file.errorString()));
         file.close();
     }
 
     const RegionalFormat& format = RegionalFormat::current();
-    const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date())
-                         + QLatin1Char(' ') + format.formatTime(stamp.time())
-                         + QStringLiteral(" ==> ") + DescErr + QStringLiteral(" ==> ") + NombProg
-                         + QStringLiteral(" ==>") + NomProced + QStringLiteral("\r\n");
+    const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
+                         QLatin1Char(' ') + format.formatTime(stamp.time()) +
+                         QStringLiteral(" ==> ") + DescErr + QStringLiteral(" ==> ") + NombProg +
+                         QStringLiteral(" ==>") + NomProced + QStringLiteral("\r\n");
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);
 

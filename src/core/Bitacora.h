@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 
 // Appends one line to today's activity log, LogTrevasol/<year>/<month>/<day>/Bitacora_d_m_yyyy.txt

@@ -10,8 +10,7 @@ OperatorInterface*& installed()
 }
 } // namespace
 
-bool StderrOperator::showMessage(const QString& caption, const QString& text, MessageIcon,
-                                 bool)
+bool StderrOperator::showMessage(const QString& caption, const QString& text, MessageIcon, bool)
 {
     const QByteArray line = (caption + QStringLiteral(": ") + text).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
@@ -41,8 +40,8 @@ bool MSG_Simple(const QString& msg, int Tipo)
         return currentOperator().showMessage(QStringLiteral("Confirmación"), msg,
                                              MessageIcon::Question, true);
     case 3:
-        currentOperator().showMessage(QStringLiteral("Información"), msg,
-                                      MessageIcon::Information, false);
+        currentOperator().showMessage(QStringLiteral("Información"), msg, MessageIcon::Information,
+                                      false);
         return false;
     default:
         return false;

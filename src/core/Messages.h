@@ -2,7 +2,12 @@
 
 #include <QString>
 
-enum class MessageIcon { Warning, Question, Information };
+enum class MessageIcon
+{
+    Warning,
+    Question,
+    Information
+};
 
 // How the core speaks to whoever runs it: the window, the terminal or a test. The core never
 // touches a widget; it goes through the operator installed with setOperator().

@@ -44,8 +44,8 @@ QString RegionalFormat::formatNumber(double value) const
     // 15 significant digits, then written out in plain positional form.
     // Locale-free on purpose: the separator is ours to place.
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
-                                       std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
     *written.ptr = '\0';
     // buffer: [-]d.dddddddddddddde[+-]x
     const char* p = buffer;

@@ -4,9 +4,8 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
-#include <QTime>
 #include <QStringView>
-
+#include <QTime>
 #include <optional>
 
 // The regional settings that turn cell values into text and text back into numbers: the decimal

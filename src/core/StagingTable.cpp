@@ -3,7 +3,6 @@
 #include "TrevasolError.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 struct StagingTable::Row
@@ -413,7 +412,8 @@ void StagingTable::cancel()
 StagingTable::Row& StagingTable::target(int field, FieldType type) const
 {
     if (field < 0 || field >= m_fields.size())
-        throw StagingError(QStringLiteral("%1: campo %2 fuera de rango").arg(objectName()).arg(field));
+        throw StagingError(
+            QStringLiteral("%1: campo %2 fuera de rango").arg(objectName()).arg(field));
     const bool textField = m_fields.at(field).type == FieldType::Text;
     if (textField != (type == FieldType::Text))
         throw StagingError(QStringLiteral("%1: el campo '%2' es de otro tipo")
@@ -495,9 +495,8 @@ void StagingTable::setNumber(int field, double value)
 {
     Row& row = target(field, FieldType::Float);
     beforeChange(row, field);
-    row.numbers[m_slot[field]] = m_fields.at(field).type == FieldType::Integer
-                                     ? double(qint32(value))
-                                     : value;
+    row.numbers[m_slot[field]] =
+        m_fields.at(field).type == FieldType::Integer ? double(qint32(value)) : value;
     afterChange(row, field);
 }
 

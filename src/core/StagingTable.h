@@ -6,17 +6,21 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
-enum class FieldType { Text, Float, Integer };
+enum class FieldType
+{
+    Text,
+    Float,
+    Integer
+};
 
 struct StagingField
 {
     QString name;
     FieldType type = FieldType::Text;
-    int width = 0; // text only; 0 means the store has no such column: the text is kept whole
+    int width = 0;       // text only; 0 means the store has no such column: the text is kept whole
     bool masked = false; // a secret (an employee's password): never shown, logged or exported
 };
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 // Base of every error that a tab handler catches and shows as "class name + message".

@@ -1,7 +1,6 @@
 #include "FileDialog.h"
 
 #include <QFileDialog>
-
 #include <optional>
 
 namespace {

@@ -109,8 +109,7 @@ ImportTab::ImportTab(Importer& importer, QWidget* parent)
             [this] { run([this] { m_workflow.guardarClick(); }); });
 }
 
-QPushButton* ImportTab::makeButton(const QString& action, const QString& caption,
-                                   const QIcon& icon)
+QPushButton* ImportTab::makeButton(const QString& action, const QString& caption, const QIcon& icon)
 {
     auto* button = new QPushButton(icon, caption, this);
     button->setObjectName(QStringLiteral("BB") + action + m_importer.texts().suffix);
@@ -119,8 +118,7 @@ QPushButton* ImportTab::makeButton(const QString& action, const QString& caption
     return button;
 }
 
-template <typename Handler>
-void ImportTab::run(Handler handler)
+template <typename Handler> void ImportTab::run(Handler handler)
 {
     handler();
     Q_EMIT handlerFinished();
@@ -183,8 +181,8 @@ void ImportTab::templateWritten(const QString& path)
 {
     if (!templateOpener()(path))
         MSG_Simple(QStringLiteral("No se encontro un programa para abrir la plantilla. "
-                                  "Se guardo en: ")
-                       + path,
+                                  "Se guardo en: ") +
+                       path,
                    3);
 }
 

@@ -75,8 +75,8 @@ bool MainWindow::FormCreate()
     } catch (const TrevasolError& e) {
         // The window still opens with what the start-up got done.
         MessageBox::show(this, QStringLiteral("Trevasol"),
-                         e.className() + QStringLiteral(": ") + e.message(),
-                         QMessageBox::Critical, QMessageBox::Ok);
+                         e.className() + QStringLiteral(": ") + e.message(), QMessageBox::Critical,
+                         QMessageBox::Ok);
     }
     return true;
 }

@@ -34,8 +34,8 @@ private:
     void FormClose();
 
     ImportSession& m_session;
-    QTabWidget* m_pages = nullptr;   // pgcOpciones
-    QProgressBar* m_bar = nullptr;   // pbBarra, never moved by an operation
+    QTabWidget* m_pages = nullptr; // pgcOpciones
+    QProgressBar* m_bar = nullptr; // pbBarra, never moved by an operation
     QList<ImportTab*> m_tabs;
     bool m_closePending = false;
     bool m_closed = false;

@@ -53,8 +53,8 @@ private Q_SLOTS:
         QVERIFY(estado.out.contains(QStringLiteral("Base de datos: ") + database));
         QCOMPARE(estado.out.count(QStringLiteral("Lista de precios: ")), 2);
         const QString log = todaysLog(dir.path());
-        QVERIFY(log.contains(QStringLiteral(" ==> Se conecta a la base de datos. ") + database
-                             + QStringLiteral(" ==> UDM_Plantilla ==>conectar\r\n")));
+        QVERIFY(log.contains(QStringLiteral(" ==> Se conecta a la base de datos. ") + database +
+                             QStringLiteral(" ==> UDM_Plantilla ==>conectar\r\n")));
         QVERIFY(log.contains(
             QStringLiteral(" ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n")));
 
@@ -69,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(estado.status, 3);
         const QString ini = QDir(dir.path()).filePath("zentaflo.ini");
         QCOMPARE(estado.err.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"Advertencia: No se encontro el archivo: " + ini
-                                  + ", verifique y vuelva a intentarlo",
+                 (QStringList{"Advertencia: No se encontro el archivo: " + ini +
+                                  ", verifique y vuelva a intentarlo",
                               "Advertencia: No fue posible conectarse a la base de datos."}));
         QVERIFY(todaysLog(dir.path())
                     .contains(" ==> No se encontro el archivo de configuracion ==> UDM_Plantilla "

@@ -1,5 +1,6 @@
-#include "AppFolder.h"
 #include "Bitacora.h"
+
+#include "AppFolder.h"
 #include "RegionalFormat.h"
 #include "TrevasolError.h"
 
@@ -29,7 +30,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         AppFolder::setPath(m_dir.path());
-        RegionalFormat::setCurrent(RegionalFormat::fromLocale(QLocale(QLocale::Spanish, QLocale::Mexico)));
+        RegionalFormat::setCurrent(
+            RegionalFormat::fromLocale(QLocale(QLocale::Spanish, QLocale::Mexico)));
     }
     void cleanup() { ActivityLog::setClock({}); }
 
@@ -45,9 +47,9 @@ private Q_SLOTS:
         const QString date = RegionalFormat::current().formatDate(day);
         const QString time = RegionalFormat::current().formatTime(QTime(9, 7, 3));
         const QByteArray expected =
-            ("==> " + date + " " + time
-             + " ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n"
-             + "==> " + date + " " + time + " ==> dos\r\nlineas ==> Trevasol ==>P\r\n")
+            ("==> " + date + " " + time +
+             " ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n" + "==> " + date +
+             " " + time + " ==> dos\r\nlineas ==> Trevasol ==>P\r\n")
                 .toLocal8Bit();
         QCOMPARE(contents(day), expected);
     }
@@ -71,8 +73,9 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         at(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        QVERIFY_THROWS_EXCEPTION(InputOutputError,
-                                 Bitacora(QStringLiteral("x"), QStringLiteral("M"), QStringLiteral("P")));
+        QVERIFY_THROWS_EXCEPTION(
+            InputOutputError,
+            Bitacora(QStringLiteral("x"), QStringLiteral("M"), QStringLiteral("P")));
         QFile::remove(blocker.fileName());
     }
 };

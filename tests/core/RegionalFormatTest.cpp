@@ -12,14 +12,22 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("point");
         QTest::addColumn<QString>("comma");
-        QTest::newRow("decimal") << 12.5 << "12.5" << "12,5";
-        QTest::newRow("bar code") << 7501234567890.0 << "7501234567890" << "7501234567890";
-        QTest::newRow("small") << 0.014 << "0.014" << "0,014";
-        QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3" << "0,3";
-        QTest::newRow("negative") << -2.4583 << "-2.4583" << "-2,4583";
-        QTest::newRow("zero") << 0.0 << "0" << "0";
-        QTest::newRow("big") << 1e20 << "100000000000000000000" << "100000000000000000000";
-        QTest::newRow("tiny") << 1.5e-7 << "0.00000015" << "0,00000015";
+        QTest::newRow("decimal") << 12.5 << "12.5"
+                                 << "12,5";
+        QTest::newRow("bar code") << 7501234567890.0 << "7501234567890"
+                                  << "7501234567890";
+        QTest::newRow("small") << 0.014 << "0.014"
+                               << "0,014";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3"
+                                      << "0,3";
+        QTest::newRow("negative") << -2.4583 << "-2.4583"
+                                  << "-2,4583";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << "0";
+        QTest::newRow("big") << 1e20 << "100000000000000000000"
+                             << "100000000000000000000";
+        QTest::newRow("tiny") << 1.5e-7 << "0.00000015"
+                              << "0,00000015";
         QTest::newRow("fifteen digits") << 1234567.123456789 << "1234567.12345679"
                                         << "1234567,12345679";
     }

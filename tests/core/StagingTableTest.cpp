@@ -1,4 +1,5 @@
 #include "StagingTable.h"
+
 #include "TrevasolError.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
+#include "MainWindow.h"
+
 #include "AppVersion.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
-#include "MainWindow.h"
 #include "RecordingOperator.h"
 #include "TestStore.h"
 
@@ -34,16 +35,16 @@ private Q_SLOTS:
 
         auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
         QVERIFY(pages);
-        const QStringList captions{"Productos", "Clientes", "Proveedores",
-                                   "Kits / Recetas", "Empleados", "Proveedores-Producto",
+        const QStringList captions{"Productos",       "Clientes",       "Proveedores",
+                                   "Kits / Recetas",  "Empleados",      "Proveedores-Producto",
                                    "Caracteristicas", "Presentaciones", "Actualiza Costos"};
         QCOMPARE(pages->count(), captions.size());
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(pages->tabText(i), captions.at(i));
         QCOMPARE(pages->currentIndex(), 0);
 
-        const QStringList suffixes{"", "Clien", "Prov", "K", "Emple", "ProvProd", "Caract",
-                                   "Presen"};
+        const QStringList suffixes{"",      "Clien",    "Prov",   "K",
+                                   "Emple", "ProvProd", "Caract", "Presen"};
         for (const QString& s : suffixes) {
             const auto button = [&](const QString& action) {
                 return window.findChild<QPushButton*>("BB" + action + s);

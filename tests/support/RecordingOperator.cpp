@@ -10,8 +10,8 @@ RecordingOperator::~RecordingOperator()
     setOperator(m_previous);
 }
 
-bool RecordingOperator::showMessage(const QString& caption, const QString& text,
-                                    MessageIcon icon, bool askYesNo)
+bool RecordingOperator::showMessage(const QString& caption, const QString& text, MessageIcon icon,
+                                    bool askYesNo)
 {
     m_boxes.append(Box{caption, text, icon});
     if (!askYesNo)

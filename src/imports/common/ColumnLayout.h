@@ -16,7 +16,7 @@ struct ColumnSpec
     QString sample;
     QString field; // empty when the workbook column is not staged
     FieldType type = FieldType::Text;
-    QString storeTable;  // width source of a text field
+    QString storeTable; // width source of a text field
     QString storeColumn;
 };
 

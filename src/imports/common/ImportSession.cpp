@@ -30,15 +30,15 @@ void ImportSession::makeImporters()
     m_importers.push_back(
         pending(FDMKits, Names{"kits", "Kits / Recetas", "tsKits", "K", "DBGKits", "ERutaK"}));
     m_importers.push_back(std::make_unique<EmployeeImporter>(*this));
-    m_importers.push_back(pending(FDMProvProd, Names{"proveedores-producto",
-                                                     "Proveedores-Producto", "tsProvProd",
-                                                     "ProvProd", "DBGProvProd", "ERutaProvProd"}));
-    m_importers.push_back(pending(FDMCaracteristica,
-                                  Names{"caracteristicas", "Caracteristicas", "tsCaracteristicas",
-                                        "Caract", "DBGCaract", "ERutaCaract"}));
-    m_importers.push_back(pending(FDMPresentacion,
-                                  Names{"presentaciones", "Presentaciones", "tsPresentaciones",
-                                        "Presen", "DBGPresen", "ERutaPresen"}));
+    m_importers.push_back(
+        pending(FDMProvProd, Names{"proveedores-producto", "Proveedores-Producto", "tsProvProd",
+                                   "ProvProd", "DBGProvProd", "ERutaProvProd"}));
+    m_importers.push_back(
+        pending(FDMCaracteristica, Names{"caracteristicas", "Caracteristicas", "tsCaracteristicas",
+                                         "Caract", "DBGCaract", "ERutaCaract"}));
+    m_importers.push_back(
+        pending(FDMPresentacion, Names{"presentaciones", "Presentaciones", "tsPresentaciones",
+                                       "Presen", "DBGPresen", "ERutaPresen"}));
     m_importers.push_back(pending(FDMActuCosto, Names{"costos", "Actualiza Costos", "tsCostos",
                                                       "Costo", "DBGCosto", "ERutaCosto", false}));
 }
@@ -68,8 +68,7 @@ void ImportSession::prepare()
     readPriceListsAndWarehouses();
     // The staging tables in their building order, which is not the page order.
     for (const char* kind : {"productos", "kits", "clientes", "proveedores", "empleados",
-                             "proveedores-producto", "caracteristicas", "presentaciones",
-                             "costos"})
+                             "proveedores-producto", "caracteristicas", "presentaciones", "costos"})
         importer(QString::fromLatin1(kind))->buildStaging();
     readMarginUsesAndTypes();
     Bitacora(QStringLiteral("Se inicia la aplicacion"), QStringLiteral("FUPrincipal"),
@@ -102,16 +101,18 @@ void ImportSession::openCatalogueTables()
 
 void ImportSession::readPriceListsAndWarehouses()
 {
-    StoreStatement precios(FDCConexion, QStringLiteral(
-        R"(select a."Precio", a."Nombre" from "Precios" a where a."Status" = 1)"));
+    StoreStatement precios(
+        FDCConexion,
+        QStringLiteral(R"(select a."Precio", a."Nombre" from "Precios" a where a."Status" = 1)"));
     precios.exec();
     FDQPrecios.clear();
     while (precios.next())
         FDQPrecios.append(PriceList{precios.value(0).toInt(), precios.text(1)});
     NumPrecios = int(FDQPrecios.size()) * 2;
 
-    StoreStatement almacenes(FDCConexion, QStringLiteral(
-        R"(select a."Nombre" from "almacenes" a where a."Status" = 1)"));
+    StoreStatement almacenes(
+        FDCConexion,
+        QStringLiteral(R"(select a."Nombre" from "almacenes" a where a."Status" = 1)"));
     almacenes.exec();
     FDQAlmacenes.clear();
     while (almacenes.next())
@@ -121,7 +122,8 @@ void ImportSession::readPriceListsAndWarehouses()
 
 void ImportSession::readMarginUsesAndTypes()
 {
-    StoreStatement margen(FDCConexion, QStringLiteral(R"(select s."Tipo_Margen" from "Sistema" s)"));
+    StoreStatement margen(FDCConexion,
+                          QStringLiteral(R"(select s."Tipo_Margen" from "Sistema" s)"));
     iTipoMargen = margen.lookupInt();
 
     auto names = [this](const QString& sql) {

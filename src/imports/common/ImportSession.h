@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <vector>
 
@@ -63,10 +62,10 @@ public:
     StagingTable FDMMarca{QStringLiteral("FDMMarca")};
     StagingTable FDMZona{QStringLiteral("FDMZona")};
 
-    QList<PriceList> FDQPrecios;   // active price lists, in the store's order
-    QStringList FDQAlmacenes;      // names of the active warehouses
-    QStringList FDQUsoProducto;    // Productos_Usos.Nombre
-    QStringList FDQTipoProducto;   // Productos_Tipos.Nombre
+    QList<PriceList> FDQPrecios; // active price lists, in the store's order
+    QStringList FDQAlmacenes;    // names of the active warehouses
+    QStringList FDQUsoProducto;  // Productos_Usos.Nombre
+    QStringList FDQTipoProducto; // Productos_Tipos.Nombre
 
     int NumPrecios = 0;   // twice the number of active price lists
     int NumAlmacenes = 0; // number of active warehouses

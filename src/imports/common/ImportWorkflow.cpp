@@ -50,8 +50,8 @@ HandlerResult ImportWorkflow::plantillaClick()
             m_controls.templateWritten(path);
     } catch (const TrevasolError& e) {
         // A template that cannot be written is reported; the program goes on.
-        const QString text = QStringLiteral("No se pudo crear la plantilla: ") + e.className()
-                             + QLatin1Char(' ') + e.message();
+        const QString text = QStringLiteral("No se pudo crear la plantilla: ") + e.className() +
+                             QLatin1Char(' ') + e.message();
         MSG_Simple(text, 1);
         Bitacora(text, module, handlerName(QStringLiteral("Plantilla")));
         result = HandlerResult::Failed;

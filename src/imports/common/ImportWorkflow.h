@@ -4,7 +4,13 @@
 
 #include <QString>
 
-enum class TabButton { Plantilla, Buscar, Verificar, Guardar };
+enum class TabButton
+{
+    Plantilla,
+    Buscar,
+    Verificar,
+    Guardar
+};
 
 // The widgets of one tab as the shared handlers see them. The window binds real buttons, the
 // CLI keeps the states in memory, tests record them.
@@ -26,7 +32,13 @@ public:
 };
 
 // What a handler ended with, for the CLI's exit status.
-enum class HandlerResult { Succeeded, Failed, Cancelled, SucceededWithRefusals };
+enum class HandlerResult
+{
+    Succeeded,
+    Failed,
+    Cancelled,
+    SucceededWithRefusals
+};
 
 // The shared shape of the four button handlers: disable the button, run the tab's routine, show
 // the tab's message, enable the others, log an error with the handler's name. Written once; the

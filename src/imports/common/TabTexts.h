@@ -18,9 +18,9 @@ struct TabTexts
     QString optionCaption;
 
     // Buscar.
-    QString loadSuccess;      // kind 3 after a load that returned true
-    QString loadFailure;      // kind 1 after a load that returned false
-    QString loadErrorText;    // shown (kind 1) and logged when the check or the load raises
+    QString loadSuccess;            // kind 3 after a load that returned true
+    QString loadFailure;            // kind 1 after a load that returned false
+    QString loadErrorText;          // shown (kind 1) and logged when the check or the load raises
     bool loadErrorLogFirst = false; // log before showing (most tabs show first)
     bool loadErrorSilent = false;   // the error is absorbed: no box, no log line
     bool loadEnablesVerify = true;  // a successful load enables the tab's Verificar

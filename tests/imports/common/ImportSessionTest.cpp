@@ -1,4 +1,5 @@
 #include "ImportSession.h"
+
 #include "RecordingOperator.h"
 #include "TestStore.h"
 
@@ -55,8 +56,10 @@ private Q_SLOTS:
         const StagingTable& datos = session.FDMDatos;
         QCOMPARE(datos.fields().at(datos.field(QStringLiteral("Descripcion"))).width,
                  session.DaTamañoCampo(QStringLiteral("Productos"), QStringLiteral("Descripcion")));
-        QVERIFY(session.DaTamañoCampo(QStringLiteral("Productos"), QStringLiteral("Descripcion")) > 0);
-        QCOMPARE(session.DaTamañoCampo(QStringLiteral("productos"), QStringLiteral("Descripcion")), 0);
+        QVERIFY(session.DaTamañoCampo(QStringLiteral("Productos"), QStringLiteral("Descripcion")) >
+                0);
+        QCOMPARE(session.DaTamañoCampo(QStringLiteral("productos"), QStringLiteral("Descripcion")),
+                 0);
         QCOMPARE(session.DaTamañoCampo(QStringLiteral("Productos"), QStringLiteral("NoExiste")), 0);
         QCOMPARE(session.FDMGrupo.fields().at(0).width, 60);
         QCOMPARE(session.FDMZona.fields().at(0).width, 20);

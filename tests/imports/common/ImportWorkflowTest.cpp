@@ -1,7 +1,8 @@
+#include "ImportWorkflow.h"
+
 #include "AppFolder.h"
 #include "Bitacora.h"
 #include "ImportSession.h"
-#include "ImportWorkflow.h"
 #include "RecordingOperator.h"
 #include "StagingTable.h"
 #include "TrevasolError.h"
@@ -16,9 +17,15 @@ namespace {
 class ScriptedImporter : public Importer
 {
 public:
-    enum class Step { Succeed, Fail, Throw };
+    enum class Step
+    {
+        Succeed,
+        Fail,
+        Throw
+    };
 
-    ScriptedImporter(ImportSession& session, StagingTable& table) : Importer(session), m_table(table)
+    ScriptedImporter(ImportSession& session, StagingTable& table)
+        : Importer(session), m_table(table)
     {
         m_texts.suffix = QStringLiteral("Prueba");
         m_texts.loadSuccess = QStringLiteral("Cargados.");
@@ -159,16 +166,16 @@ private Q_SLOTS:
         const QString columns = QStringLiteral(
             "Advertencia: El número de columnas no coinciden y/o los nombres son incorrectos. "
             "Revise su formato de Excel. ");
-        QTest::newRow("cancelled") << QString() << Step::Succeed << Step::Succeed
-                                   << QStringList() << false << false << 0 << false;
+        QTest::newRow("cancelled") << QString() << Step::Succeed << Step::Succeed << QStringList()
+                                   << false << false << 0 << false;
         QTest::newRow("wrong width") << "/d/a.xls" << Step::Fail << Step::Succeed
                                      << QStringList{columns} << false << true << 0 << false;
         QTest::newRow("loaded") << "/d/a.xls" << Step::Succeed << Step::Succeed
                                 << QStringList{"Información: Cargados."} << true << false << 1
                                 << false;
-        QTest::newRow("not loaded") << "/d/a.xls" << Step::Succeed << Step::Fail
-                                    << QStringList{"Advertencia: No cargados."} << false << true
-                                    << 0 << false;
+        QTest::newRow("not loaded")
+            << "/d/a.xls" << Step::Succeed << Step::Fail << QStringList{"Advertencia: No cargados."}
+            << false << true << 0 << false;
         QTest::newRow("error") << "/d/a.xls" << Step::Throw << Step::Succeed
                                << QStringList{"Advertencia: Error al cargar: TrevasolError falla"}
                                << false << true << 0 << true;
@@ -190,8 +197,8 @@ private Q_SLOTS:
         QVERIFY(m_controls.isButtonEnabled(TabButton::Buscar));
         QCOMPARE(m_controls.path(), chosen);
         QFETCH(bool, logged);
-        QCOMPARE(log().contains(QStringLiteral(
-                     " ==> Error al cargar: TrevasolError falla ==> FUPrincipal ==>BBBuscarPruebaClick")),
+        QCOMPARE(log().contains(QStringLiteral(" ==> Error al cargar: TrevasolError falla ==> "
+                                               "FUPrincipal ==>BBBuscarPruebaClick")),
                  logged);
     }
 
@@ -212,8 +219,8 @@ private Q_SLOTS:
         m_importer->verifyStep = Step::Throw;
         QCOMPARE(m_workflow->verificarClick(), HandlerResult::Failed);
         QCOMPARE(op.lines(), QStringList{"Advertencia: No validados."});
-        QVERIFY(log().contains(
-            QStringLiteral("==> Error al validar: falla TrevasolError ==> FUPrincipal ==>BBVerificarPruebaClick")));
+        QVERIFY(log().contains(QStringLiteral("==> Error al validar: falla TrevasolError ==> "
+                                              "FUPrincipal ==>BBVerificarPruebaClick")));
         QVERIFY(m_controls.isButtonEnabled(TabButton::Verificar));
         QVERIFY(!m_controls.isButtonEnabled(TabButton::Guardar));
     }
