@@ -1,0 +1,244 @@
+#include "ClientImporter.h"
+#include "EmployeeImporter.h"
+#include "PartyFixture.h"
+#include "PartyLoadError.h"
+#include "StagingTable.h"
+
+#include <QDate>
+#include <QTest>
+
+namespace {
+
+constexpr int kWidth = 18;
+enum Column
+{
+    Nombre = 1,
+    RazonSocial = 4,
+    Limite = 15,
+    Plazo = 16,
+    Agente = 17,
+    Zona = 18
+};
+
+QStringList client(const QString& razonSocial, const QString& zona = QString(),
+                   const QString& agente = QString())
+{
+    return PartyFixture::row(kWidth, {{Nombre, QStringLiteral("N")},
+                                      {RazonSocial, razonSocial},
+                                      {Agente, agente},
+                                      {Zona, zona}});
+}
+
+QStringList stagedNames(StagingTable& table)
+{
+    QStringList names;
+    for (table.first(); !table.eof(); table.next())
+        names << table.text(QStringLiteral("Razon Social"));
+    table.first();
+    return names;
+}
+
+} // namespace
+
+// Clients: loading, zones and duplicates at Verificar, and the save with codes, zones and agents.
+class ClientImportTest : public QObject
+{
+    Q_OBJECT
+
+    void load(PartyFixture& f, const QList<QStringList>& rows)
+    {
+        QList<QStringList> all{PartyFixture::header(kWidth)};
+        all << rows;
+        QVERIFY(f.importer<ClientImporter>("clientes")
+                    .CargarClientes(f.workbook(QStringLiteral("clientes"), all)));
+    }
+
+private Q_SLOTS:
+    void numbersThatDoNotReadBecomeZero_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<double>("expectedLimit");
+        QTest::addColumn<int>("expectedTerm");
+        QTest::newRow("plain") << " 2500.5 "
+                               << "30" << 2500.5 << 30;
+        QTest::newRow("word and fraction") << "mucho"
+                                           << "1.5" << 0.0 << 0;
+        QTest::newRow("thousands separator, empty") << "100,000"
+                                                    << "" << 0.0 << 0;
+    }
+
+    void numbersThatDoNotReadBecomeZero()
+    {
+        QFETCH(QString, limit);
+        QFETCH(QString, term);
+        QFETCH(double, expectedLimit);
+        QFETCH(int, expectedTerm);
+        PartyFixture f;
+        load(f, {PartyFixture::row(
+                    kWidth, {{RazonSocial, QStringLiteral("A")}, {Limite, limit}, {Plazo, term}})});
+        StagingTable& table = f.session.FDMClientes;
+        QCOMPARE(table.rowCount(), 1);
+        QCOMPARE(table.number(QStringLiteral("Limite Saldo")), expectedLimit);
+        QCOMPARE(table.integer(QStringLiteral("Plazo CxC")), expectedTerm);
+    }
+
+    void textsAreTrimmedAndBlankRowsKept()
+    {
+        PartyFixture f;
+        load(f, {client(QStringLiteral(" \tB  Y  C \t")), PartyFixture::row(kWidth, {}),
+                 client(QStringLiteral("A"))});
+        // A blank row in between stays a row of empty texts, first in business-name order.
+        QCOMPARE(stagedNames(f.session.FDMClientes),
+                 (QStringList{QString(), QStringLiteral("A"), QStringLiteral("B  Y  C")}));
+    }
+
+    void aWorkbookThatCannotLoadLeavesTheStagedRows()
+    {
+        PartyFixture f;
+        load(f, {client(QStringLiteral("PREVIO"))});
+        const QString headerOnly =
+            f.workbook(QStringLiteral("vacio"), {PartyFixture::header(kWidth)});
+        QVERIFY_THROWS_EXCEPTION(PartyLoadError,
+                                 f.importer<ClientImporter>("clientes").CargarClientes(headerOnly));
+        QCOMPARE(stagedNames(f.session.FDMClientes), QStringList{QStringLiteral("PREVIO")});
+    }
+
+    void zonesAreCreatedOnceAndByExactName()
+    {
+        PartyFixture f;
+        load(f, {client(QStringLiteral("A"), QStringLiteral("Norte")),
+                 client(QStringLiteral("B"), QStringLiteral("norte")),
+                 client(QStringLiteral("C"), QStringLiteral("Norte")),
+                 client(QStringLiteral("D"), QStringLiteral("OMX")), client(QStringLiteral("E"))});
+        f.importer<ClientImporter>("clientes").BuscaZona();
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Zonas" where "Nombre" = 'Norte')").toInt(),
+                 1);
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Zonas" where "Nombre" = 'norte')").toInt(),
+                 1);
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Zonas")").toInt(), 4); // OMX, CENTRO + 2
+    }
+
+    void aRefusedZoneIsLoggedAndVerificarGoesOn()
+    {
+        PartyFixture f;
+        f.store.refuseRows(QStringLiteral("Zonas"), QStringLiteral("Nombre"),
+                           QStringLiteral("MALA"));
+        load(f, {client(QStringLiteral("A"), QStringLiteral("MALA")),
+                 client(QStringLiteral("B"), QStringLiteral("BUENA"))});
+        f.importer<ClientImporter>("clientes").verify();
+        QCOMPARE(f.logLines(QStringLiteral("Ocurrio un error al guardar la zona ")).size(), 1);
+        QVERIFY(f.logLines(QStringLiteral("==> Trevasol ==>BuscaZona")).size() == 1);
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Zonas" where "Nombre" = 'BUENA')").toInt(),
+                 1);
+    }
+
+    void verificarRemovesOneStagedRowPerStoredClient()
+    {
+        PartyFixture f;
+        f.store.exec(R"(insert into "Clientes" ("Cliente", "Razon_Social") values (50, ''))");
+        const QString stored = QStringLiteral("TIENDITA DOÑA LUPE"); // in the demo data
+        load(f, {client(stored), client(stored), client(QStringLiteral("tiendita doña lupe")),
+                 client(QStringLiteral("TIENDITA  DOÑA LUPE")), client(QString())});
+        f.importer<ClientImporter>("clientes").ValidarClientes();
+        QCOMPARE(stagedNames(f.session.FDMClientes),
+                 (QStringList{QString(), QStringLiteral("TIENDITA  DOÑA LUPE"), stored,
+                              QStringLiteral("tiendita doña lupe")}));
+    }
+
+    void clientCodesFollowTheLargestKey_data()
+    {
+        QTest::addColumn<bool>("emptyTable");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("empty table") << true << QStringList{"1", "2"};
+        QTest::newRow("demo clients") << false << QStringList{"3", "4"};
+    }
+
+    void clientCodesFollowTheLargestKey()
+    {
+        QFETCH(bool, emptyTable);
+        QFETCH(QStringList, codes);
+        PartyFixture f;
+        if (emptyTable) {
+            // The store then numbers the new clients 1 and 2.
+            f.store.exec(R"(delete from "Clientes")");
+            f.store.exec(R"(alter sequence GEN_CLIENTES restart with 0)");
+        }
+        load(f, {client(QStringLiteral("NUEVO A")), client(QStringLiteral("NUEVO B"))});
+        const SaveOutcome outcome = f.importer<ClientImporter>("clientes").GuardarClientes();
+        QCOMPARE(outcome.refused, 0);
+        QVERIFY(f.session.FDMClientes.isEmpty());
+        for (int i = 0; i < codes.size(); ++i) {
+            const QString name = i == 0 ? QStringLiteral("NUEVO A") : QStringLiteral("NUEVO B");
+            QCOMPARE(f.store
+                         .scalar(QStringLiteral(R"(select "ClavClie" from "Clientes"
+                                                  where "Razon_Social" = '%1')")
+                                     .arg(name))
+                         .toString(),
+                     codes[i]);
+        }
+    }
+
+    void zonesAndAgentsResolveByExactName()
+    {
+        PartyFixture f;
+        // The agent is an employee imported by the employees tab.
+        StagingTable& employees = f.session.FDMEmpleado;
+        employees.append();
+        employees.setText(QStringLiteral("Usuario"), QStringLiteral("vendedor1"));
+        employees.post();
+        QCOMPARE(f.importer<EmployeeImporter>("empleados").GuardarEmpleados().refused, 0);
+
+        load(f, {client(QStringLiteral("A"), QStringLiteral("CENTRO"), QStringLiteral("vendedor1")),
+                 client(QStringLiteral("B"), QStringLiteral("centro"), QStringLiteral("OMX")),
+                 client(QStringLiteral("C"), QString(), QStringLiteral("VENDEDOR1"))});
+        f.importer<ClientImporter>("clientes").GuardarClientes();
+        auto keys = [&](const char* name) {
+            return f.store
+                .scalar(QStringLiteral(R"(select "Zona" || '/' || "Empleado" || '/' || "UsoCFDI"
+                                         || '/' || "Precio" || '/' || "Status" from "Clientes"
+                                         where "Razon_Social" = '%1')")
+                            .arg(QLatin1String(name)))
+                .toString();
+        };
+        QCOMPARE(keys("A"), QStringLiteral("2/2/G01/1/1"));
+        QCOMPARE(keys("B"), QStringLiteral("0/1/G01/1/1"));
+        QCOMPARE(keys("C"), QStringLiteral("0/0/G01/1/1"));
+        QCOMPARE(f.store
+                     .scalar(R"(select count(*) from "Clientes" where "Razon_Social" = 'A'
+                                   and "Ultima_Compra" = current_date and "Cumple" = current_date)")
+                     .toInt(),
+                 1);
+    }
+
+    void refusedClientsAreLoggedCountedAndKeptStaged()
+    {
+        PartyFixture f;
+        f.store.refuseRows(QStringLiteral("Clientes"), QStringLiteral("Razon_Social"),
+                           QStringLiteral("MALA SA"));
+        load(f, {client(QStringLiteral("BUENA SA")), client(QStringLiteral("MALA SA")),
+                 client(QStringLiteral("OTRA SA"))});
+        const SaveOutcome outcome = f.importer<ClientImporter>("clientes").GuardarClientes();
+        QCOMPARE(outcome.refused, 1);
+        QCOMPARE(stagedNames(f.session.FDMClientes), QStringList{QStringLiteral("MALA SA")});
+        const QStringList lines = f.logLines(
+            QStringLiteral("Error al insertar el cliente: MALA SA. ERROR: StoreError--"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].endsWith(QStringLiteral("==> FUPrincipal ==>GuardarClientes")));
+        QCOMPARE(f.store
+                     .scalar(R"(select count(*) from "Clientes"
+                                   where "Razon_Social" in ('BUENA SA', 'OTRA SA'))")
+                     .toInt(),
+                 2);
+
+        // Pressed again, only the refused row is tried.
+        f.importer<ClientImporter>("clientes").GuardarClientes();
+        QCOMPARE(
+            f.store.scalar(R"(select count(*) from "Clientes" where "Razon_Social" = 'BUENA SA')")
+                .toInt(),
+            1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ClientImportTest)
+#include "ClientImportTest.moc"
