@@ -1,0 +1,276 @@
+#include "GridSheet.h"
+
+#include "WorkbookError.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Grows in fixed blocks, so a large sheet never pays for copying (and briefly doubling) one
+// huge array while it is read.
+template <typename T> class ChunkedArray
+{
+public:
+    qint64 size() const { return m_size; }
+    void push(const T& value)
+    {
+        if ((m_size & mask) == 0)
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
+        m_chunks.back()[m_size & mask] = value;
+        ++m_size;
+    }
+    T& operator[](qint64 i) { return m_chunks[size_t(i >> shift)][i & mask]; }
+    const T& operator[](qint64 i) const { return m_chunks[size_t(i >> shift)][i & mask]; }
+    T& back() { return (*this)[m_size - 1]; }
+
+private:
+    static constexpr int shift = 16;
+    static constexpr qint64 chunkSize = qint64(1) << shift;
+    static constexpr qint64 mask = chunkSize - 1;
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    qint64 m_size = 0;
+};
+
+struct CellEntry
+{
+    quint32 row;
+    quint32 location;
+    quint32 length;
+    quint16 column;
+    quint8 kind;
+};
+
+struct RowStart
+{
+    quint32 row;
+    qint64 firstCell;
+};
+
+// UTF-16 text in blocks of 2^20 units; a location is block << 20 | offset. A text never
+// straddles two blocks; one longer than a block gets a block of its own.
+class TextPool
+{
+public:
+    GridSheetBuilder::StoredText add(QStringView text)
+    {
+        const qint64 length = text.size();
+        if (length == 0)
+            return {};
+        if (m_units + length > GridSheetBuilder::maxTextUnits)
+            throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
+        if (m_blocks.empty() || m_used + length > m_blockSize) {
+            if (m_blocks.size() >= maxBlocks)
+                throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
+            m_blockSize = std::max(blockUnits, length);
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(m_blockSize)));
+            m_used = 0;
+        }
+        std::copy_n(text.utf16(), length, m_blocks.back().get() + m_used);
+        const quint32 location = quint32((m_blocks.size() - 1) << blockShift) | quint32(m_used);
+        m_used += length;
+        m_units += length;
+        return {location, quint32(length)};
+    }
+
+    const char16_t* at(quint32 location) const
+    {
+        return m_blocks[location >> blockShift].get() + (location & (blockUnits - 1));
+    }
+
+private:
+    static constexpr int blockShift = 20;
+    static constexpr qint64 blockUnits = qint64(1) << blockShift;
+    static constexpr size_t maxBlocks = size_t(1) << (32 - blockShift);
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    qint64 m_blockSize = 0;
+    qint64 m_used = 0;
+    qint64 m_units = 0;
+};
+
+void checkPosition(int row, int column)
+{
+    if (row < 1 || row > GridSheetBuilder::maxRows || column < 1 ||
+        column > GridSheetBuilder::maxColumns) {
+        throw WorkbookError(QStringLiteral("La celda de la fila %1, columna %2 está fuera de los "
+                                           "límites de una hoja de Excel.")
+                                .arg(row)
+                                .arg(column));
+    }
+}
+
+} // namespace
+
+class GridSheet::Storage
+{
+public:
+    ChunkedArray<CellEntry> cells;
+    TextPool pool;
+    std::vector<RowStart> rows;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    const CellEntry* find(int row, int column) const;
+    void buildRowIndex();
+    void sortKeepingLatest();
+};
+
+const CellEntry* GridSheet::Storage::find(int row, int column) const
+{
+    if (rows.empty() || row < 1 || column < 1)
+        return nullptr;
+    // Rows are usually dense, so the row's own position is tried before a search.
+    size_t r = size_t(row) - rows.front().row;
+    if (row < int(rows.front().row) || r >= rows.size() || int(rows[r].row) != row) {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), quint32(row),
+                                         [](const RowStart& s, quint32 v) { return s.row < v; });
+        if (it == rows.end() || int(it->row) != row)
+            return nullptr;
+        r = size_t(it - rows.begin());
+    }
+    qint64 low = rows[r].firstCell;
+    qint64 high = r + 1 < rows.size() ? rows[r + 1].firstCell : cells.size();
+    const qint64 guess = low + (column - cells[low].column);
+    if (guess >= low && guess < high && cells[guess].column == column)
+        return &cells[guess];
+    while (low < high) {
+        const qint64 mid = low + (high - low) / 2;
+        if (cells[mid].column < column)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < cells.size() && int(cells[low].row) == row && cells[low].column == column
+               ? &cells[low]
+               : nullptr;
+}
+
+void GridSheet::Storage::buildRowIndex()
+{
+    rows.clear();
+    for (qint64 i = 0; i < cells.size(); ++i) {
+        if (rows.empty() || rows.back().row != cells[i].row)
+            rows.push_back({cells[i].row, i});
+    }
+    rows.shrink_to_fit();
+}
+
+void GridSheet::Storage::sortKeepingLatest()
+{
+    std::vector<qint64> order(size_t(cells.size()));
+    std::iota(order.begin(), order.end(), qint64(0));
+    auto key = [this](qint64 i) { return (quint64(cells[i].row) << 16) | cells[i].column; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qint64 a, qint64 b) { return key(a) < key(b); });
+    ChunkedArray<CellEntry> sorted;
+    for (size_t i = 0; i < order.size(); ++i) {
+        // Of several values for one cell the last one read wins.
+        if (i + 1 < order.size() && key(order[i]) == key(order[i + 1]))
+            continue;
+        sorted.push(cells[order[i]]);
+    }
+    cells = std::move(sorted);
+}
+
+GridSheet::GridSheet(std::unique_ptr<Storage> storage) : m_storage(std::move(storage)) {}
+
+GridSheet::~GridSheet() = default;
+
+int GridSheet::lastRow() const
+{
+    return m_storage->lastRow;
+}
+
+int GridSheet::lastColumn() const
+{
+    return m_storage->lastColumn;
+}
+
+QString GridSheet::text(int row, int column) const
+{
+    const CellEntry* cell = m_storage->find(row, column);
+    if (!cell || cell->length == 0)
+        return {};
+    return QString(reinterpret_cast<const QChar*>(m_storage->pool.at(cell->location)),
+                   qsizetype(cell->length));
+}
+
+CellKind GridSheet::kind(int row, int column) const
+{
+    const CellEntry* cell = m_storage->find(row, column);
+    return cell ? CellKind(cell->kind) : CellKind::Empty;
+}
+
+class GridSheetBuilder::Data
+{
+public:
+    std::unique_ptr<GridSheet::Storage> storage = std::make_unique<GridSheet::Storage>();
+    bool sorted = true;
+    qint64 received = 0;
+};
+
+GridSheetBuilder::GridSheetBuilder() : m_data(std::make_unique<Data>()) {}
+
+GridSheetBuilder::~GridSheetBuilder() = default;
+
+void GridSheetBuilder::setCell(int row, int column, CellKind kind, QStringView text)
+{
+    if (kind == CellKind::Empty) {
+        touch(row, column);
+        return;
+    }
+    checkPosition(row, column);
+    setStoredCell(row, column, kind, m_data->storage->pool.add(text));
+}
+
+GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)
+{
+    return m_data->storage->pool.add(text);
+}
+
+void GridSheetBuilder::setStoredCell(int row, int column, CellKind kind, StoredText text)
+{
+    if (kind == CellKind::Empty) {
+        touch(row, column);
+        return;
+    }
+    touch(row, column);
+    GridSheet::Storage& storage = *m_data->storage;
+    if (++m_data->received > maxCells) {
+        throw WorkbookError(
+            QStringLiteral("La hoja tiene más de %1 celdas con valor; no se puede leer.")
+                .arg(maxCells));
+    }
+    const CellEntry entry{quint32(row), text.location, text.length, quint16(column), quint8(kind)};
+    if (storage.cells.size() > 0) {
+        CellEntry& last = storage.cells.back();
+        if (last.row == entry.row && last.column == entry.column) {
+            last = entry;
+            return;
+        }
+        if (last.row > entry.row || (last.row == entry.row && last.column > entry.column))
+            m_data->sorted = false;
+    }
+    storage.cells.push(entry);
+}
+
+void GridSheetBuilder::touch(int row, int column)
+{
+    checkPosition(row, column);
+    GridSheet::Storage& storage = *m_data->storage;
+    storage.lastRow = std::max(storage.lastRow, row);
+    storage.lastColumn = std::max(storage.lastColumn, column);
+}
+
+std::shared_ptr<const Sheet> GridSheetBuilder::finish()
+{
+    std::unique_ptr<Data> data = std::exchange(m_data, std::make_unique<Data>());
+    std::unique_ptr<GridSheet::Storage> storage = std::move(data->storage);
+    // Readers walk sheets in order, so the sort is only paid for odd files.
+    if (!data->sorted)
+        storage->sortKeepingLatest();
+    storage->buildRowIndex();
+    return std::make_shared<GridSheet>(std::move(storage));
+}

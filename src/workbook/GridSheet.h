@@ -3,23 +3,58 @@
 #include "Sheet.h"
 
 #include <QString>
-
+#include <QStringView>
 #include <memory>
+
+// A sheet held in memory: one pool of UTF-16 text and a compact entry per cell that holds a
+// value, sorted by row and column. Built by GridSheetBuilder; immutable afterwards.
+class GridSheet final : public Sheet
+{
+public:
+    class Storage;
+
+    explicit GridSheet(std::unique_ptr<Storage> storage);
+    ~GridSheet() override;
+
+    int lastRow() const override;
+    int lastColumn() const override;
+    QString text(int row, int column) const override;
+    CellKind kind(int row, int column) const override;
+
+private:
+    std::unique_ptr<Storage> m_storage;
+};
 
 // Builds a Sheet as a reader walks a file. Cells may arrive in any order; a later value for
 // the same cell replaces the earlier one. Memory grows with the cells that hold values, never
-// with the declared or formatted extent. Raises WorkbookError past maxCells values.
+// with the declared or formatted extent. Raises WorkbookError past maxCells values, past
+// maxTextUnits of text, or for a cell outside Excel's limits.
 class GridSheetBuilder
 {
 public:
     static constexpr qint64 maxCells = 50'000'000;
     static constexpr int maxRows = 1'048'576;
     static constexpr int maxColumns = 16'384;
+    static constexpr qint64 maxTextUnits = qint64(1) << 30;
+
+    // A text kept once in the pool and shared by any number of cells (a shared-strings table,
+    // a value repeated over several columns).
+    struct StoredText
+    {
+        quint32 location = 0;
+        quint32 length = 0;
+    };
 
     GridSheetBuilder();
     ~GridSheetBuilder();
 
-    void setCell(int row, int column, CellKind kind, const QString& text);
+    void setCell(int row, int column, CellKind kind, QStringView text);
+    void setCell(int row, int column, CellKind kind, const QString& text)
+    {
+        setCell(row, column, kind, QStringView(text));
+    }
+    StoredText storeText(QStringView text);
+    void setStoredCell(int row, int column, CellKind kind, StoredText text);
     // A cell that carries formatting but no value: it only widens the extent.
     void touch(int row, int column);
     std::shared_ptr<const Sheet> finish();
