@@ -2,11 +2,12 @@
 
 #include "StoreError.h"
 
-#include <QSqlQuery>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-
 #include <functional>
+#include <memory>
 
 class StoreConnection;
 
@@ -14,11 +15,24 @@ class StoreConnection;
 // needed on the main connection. Each routine keeps its own, so a handler started from another
 // tab while a long loop lets events through cannot disturb it. Identifiers never come from
 // workbook text; values always travel as parameters.
+//
+// Runs on the Firebird client directly, on the attachment the connection opened: a select reads
+// in the connection's read-committed transaction, so it sees every commit, its own and other
+// programs', the moment it runs; a change runs in a transaction of its own, committed as soon as
+// it succeeds and rolled back when it fails. A text longer than its column is refused by the
+// store, never cut. Desconectar releases the statement; the next exec prepares it again on the
+// reopened connection. It must not outlive its connection's object.
 class StoreStatement
 {
 public:
     StoreStatement(StoreConnection& connection, QString sql);
+    ~StoreStatement();
+    StoreStatement(const StoreStatement&) = delete;
+    StoreStatement& operator=(const StoreStatement&) = delete;
 
+    // name with or without its colon. Values keep their type (text, integer, double, QDate,
+    // QDateTime); a null QString travels as empty text, an invalid QVariant as NULL. Bound
+    // values stay for the next executions until bound again.
     StoreStatement& bind(const QString& name, const QVariant& value);
 
     // Runs the statement; raises StoreError. Does not commit.
@@ -42,12 +56,18 @@ public:
                        const QString& module, const QString& procedure);
 
 private:
-    void prepare();
+    friend class StoreConnection;
+    struct Prepared; // the statement as the Firebird client holds it
 
-    StoreConnection& m_connection;
+    void prepare();
+    void release();
+    StoreConnection& connection() const;
+
+    StoreConnection* m_connection;
     QString m_sql;
-    QSqlQuery m_query;
-    bool m_prepared = false;
+    QStringList m_parameterNames; // the name behind each "?", in order
+    QList<std::pair<QString, QVariant>> m_bindings;
+    std::unique_ptr<Prepared> m_prepared;
 };
 
 // Quotes a name that comes from the store (a price list, a warehouse) for use as an identifier
