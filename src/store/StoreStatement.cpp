@@ -104,12 +104,13 @@ QDate toDate(const std::tm& t)
 // Whole units of 1/10000 s that Firebird keeps below the second.
 constexpr int kFractionsPerMs = 10;
 
+// One division by an exact power of ten gives the double nearest the decimal value.
 double scaled(qint64 value, short scale)
 {
-    double result = double(value);
+    double divisor = 1.0;
     for (short s = scale; s < 0; ++s)
-        result /= 10.0;
-    return result;
+        divisor *= 10.0;
+    return double(value) / divisor;
 }
 
 } // namespace
