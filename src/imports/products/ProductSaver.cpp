@@ -69,7 +69,7 @@ struct StagedProduct
 // "prefix + description + separator + class--message", as every refused insert is logged.
 auto refusal(const char* prefix, const QString& description, const char* separator)
 {
-    return [=](const StoreError& e) {
+    return [=](const StoreError& e) -> QString {
         return QString::fromLatin1(prefix) + description + QString::fromLatin1(separator) +
                e.className() + QStringLiteral("--") + e.message();
     };
