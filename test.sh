@@ -10,4 +10,5 @@ cmake --build build -j"$(nproc)"
 
 # The server tests log in to a local server; the others use embedded databases.
 eval "$(scripts/firebird-server.sh start)"
+trap 'scripts/firebird-server.sh stop' EXIT
 ctest --test-dir build --output-on-failure -j"$(nproc)"
