@@ -3,11 +3,44 @@
 #include "WorkbookError.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
+
+struct FreeBlock
+{
+    void operator()(void* block) const { std::free(block); }
+};
+template <typename T> using Block = std::unique_ptr<T[], FreeBlock>;
+
+// A block of storage for count values. Large sheets take hundreds of these; on Linux all but
+// the first are asked for as huge pages, as first touching memory page by page costs as much
+// as reading the file, while a small sheet should not pay for clearing a huge page.
+template <typename T> Block<T> allocateBlock(qint64 count, bool huge)
+{
+    constexpr size_t hugePage = size_t(2) << 20;
+    const size_t bytes = size_t(count) * sizeof(T);
+    void* block = nullptr;
+    if (huge && bytes >= hugePage) {
+        block = std::aligned_alloc(hugePage, (bytes + hugePage - 1) / hugePage * hugePage);
+#ifdef MADV_HUGEPAGE
+        if (block)
+            madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = std::malloc(std::max<size_t>(bytes, 1));
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return Block<T>(static_cast<T*>(block));
+}
 
 // Grows in fixed blocks, so a large sheet never pays for copying (and briefly doubling) one
 // huge array while it is read.
@@ -18,7 +51,7 @@ public:
     void push(const T& value)
     {
         if ((m_size & mask) == 0)
-            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
+            m_chunks.push_back(allocateBlock<T>(chunkSize, !m_chunks.empty()));
         m_chunks.back()[m_size & mask] = value;
         ++m_size;
     }
@@ -27,10 +60,10 @@ public:
     T& back() { return (*this)[m_size - 1]; }
 
 private:
-    static constexpr int shift = 16;
+    static constexpr int shift = 17;
     static constexpr qint64 chunkSize = qint64(1) << shift;
     static constexpr qint64 mask = chunkSize - 1;
-    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::vector<Block<T>> m_chunks;
     qint64 m_size = 0;
 };
 
@@ -65,7 +98,7 @@ public:
             if (m_blocks.size() >= maxBlocks)
                 throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
             m_blockSize = std::max(blockUnits, length);
-            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(m_blockSize)));
+            m_blocks.push_back(allocateBlock<char16_t>(m_blockSize, !m_blocks.empty()));
             m_used = 0;
         }
         std::copy_n(text.utf16(), length, m_blocks.back().get() + m_used);
@@ -84,7 +117,7 @@ private:
     static constexpr int blockShift = 20;
     static constexpr qint64 blockUnits = qint64(1) << blockShift;
     static constexpr size_t maxBlocks = size_t(1) << (32 - blockShift);
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    std::vector<Block<char16_t>> m_blocks;
     qint64 m_blockSize = 0;
     qint64 m_used = 0;
     qint64 m_units = 0;

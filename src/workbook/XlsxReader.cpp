@@ -1,8 +1,8 @@
 #include "XlsxReader.h"
 
 #include "GridSheet.h"
-#include "OoxmlText.h"
 #include "WorkbookError.h"
+#include "XlsxSharedStringsScanner.h"
 #include "XlsxSheetScanner.h"
 #include "XmlSaxParser.h"
 #include "ZipArchive.h"
@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QStringList>
 #include <QUrl>
-#include <string>
 #include <vector>
 
 namespace {
@@ -109,59 +108,6 @@ private:
     QHash<int, QString> m_codes;
     std::vector<int> m_formatIds;
     bool m_inCellFormats = false;
-};
-
-// The shared-strings table, each string stored once in the sheet's text pool. Rich strings
-// are the runs' texts joined; phonetic runs (rPh) are not part of the text.
-class SharedStringsParser : public XmlSaxParser
-{
-public:
-    SharedStringsParser(const QString& fileName, const QString& partName, GridSheetBuilder& builder)
-        : XmlSaxParser(fileName, partName), m_builder(builder)
-    {
-    }
-    std::vector<GridSheetBuilder::StoredText> strings;
-
-protected:
-    void startElement(const Name& name, Attributes) override
-    {
-        if (name.local == "si") {
-            m_inItem = true;
-            m_utf8.clear();
-        } else if (name.local == "rPh") {
-            m_inPhonetic = true;
-        } else if (name.local == "t" && m_inItem && !m_inPhonetic) {
-            m_inText = true;
-        }
-    }
-    void endElement(const Name& name) override
-    {
-        if (name.local == "si") {
-            OoxmlText::toText(m_utf8, m_text);
-            strings.push_back(m_builder.storeText(m_text));
-            m_inItem = false;
-        } else if (name.local == "rPh") {
-            m_inPhonetic = false;
-        } else if (name.local == "t") {
-            m_inText = false;
-        }
-    }
-    void characters(std::string_view text) override
-    {
-        if (!m_inText)
-            return;
-        m_utf8.append(text);
-        if (qsizetype(m_utf8.size()) > XlsxSheetScanner::maxCellTextBytes)
-            throw damaged(QStringLiteral("texto compartido demasiado largo"));
-    }
-
-private:
-    GridSheetBuilder& m_builder;
-    std::string m_utf8;
-    QString m_text;
-    bool m_inItem = false;
-    bool m_inText = false;
-    bool m_inPhonetic = false;
 };
 
 // A relationship target made a part name: relative to the source part's folder unless it
@@ -289,11 +235,12 @@ std::shared_ptr<const Sheet> XlsxReader::readFirstSheet()
     GridSheetBuilder builder;
     if (const Relationship* strings = findByType(relationships, QLatin1String("/sharedStrings"))) {
         const QString part = resolveTarget(workbookPart, strings->target);
-        SharedStringsParser parser(fileName, part, builder);
-        m_package.stream(part, maxSharedStringsBytes,
-                         [&](const char* data, qsizetype size) { return parser.feed(data, size); });
-        parser.finish();
-        context.sharedStrings = std::move(parser.strings);
+        XlsxSharedStringsScanner scanner(builder, fileName, part);
+        m_package.stream(part, maxSharedStringsBytes, [&](const char* data, qsizetype size) {
+            return scanner.feed(data, size);
+        });
+        scanner.finish();
+        context.sharedStrings = scanner.takeStrings();
     }
 
     XlsxSheetScanner scanner(builder, context, RegionalFormat::current());

@@ -14,17 +14,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameEnd(char c)
-{
-    return isBlank(c) || c == '/' || c == '>';
-}
-
-std::string_view localName(std::string_view name)
-{
-    const size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
@@ -32,33 +21,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-// The '>' closing a tag whose attributes start at p, quoted values skipped; null when the
-// buffer ends first.
-const char* findTagEnd(const char* p, const char* end)
-{
-    while (p < end) {
-        const char c = *p;
-        if (c == '>')
-            return p;
-        if (c == '"' || c == '\'') {
-            const void* quote = std::memchr(p + 1, c, size_t(end - p - 1));
-            if (!quote)
-                return nullptr;
-            p = static_cast<const char*>(quote) + 1;
-            continue;
-        }
-        ++p;
-    }
-    return nullptr;
-}
-
-const char* findSequence(const char* p, const char* end, std::string_view sequence)
-{
-    const std::string_view haystack(p, size_t(end - p));
-    const size_t at = haystack.find(sequence);
-    return at == std::string_view::npos ? nullptr : p + at;
 }
 
 // A decimal number no larger than limit + 1 (anything larger is clamped there).
@@ -77,62 +39,6 @@ bool parseBounded(std::string_view digits, int limit, int* value)
     return true;
 }
 
-void appendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
-// The character an entity or character reference stands for; 0 when it is not one of XML's.
-char32_t entityValue(std::string_view entity)
-{
-    if (entity == "lt")
-        return '<';
-    if (entity == "gt")
-        return '>';
-    if (entity == "amp")
-        return '&';
-    if (entity == "quot")
-        return '"';
-    if (entity == "apos")
-        return '\'';
-    if (entity.size() < 2 || entity[0] != '#')
-        return 0;
-    const bool hex = entity[1] == 'x';
-    const std::string_view digits = entity.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8)
-        return 0;
-    char32_t code = 0;
-    for (const char c : digits) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return 0;
-        code = code * (hex ? 16 : 10) + char32_t(digit);
-    }
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return code;
-}
-
 QString columnLetters(int column)
 {
     QString letters;
@@ -145,141 +51,34 @@ QString columnLetters(int column)
 
 XlsxSheetScanner::XlsxSheetScanner(GridSheetBuilder& builder, const Context& context,
                                    const RegionalFormat& format)
-    : m_builder(builder), m_context(context), m_formatter(format)
+    : XmlTagScanner(context.fileName, context.partName), m_builder(builder), m_context(context),
+      m_formatter(format)
 {
 }
 
-bool XlsxSheetScanner::feed(const char* data, qsizetype size)
+void XlsxSheetScanner::ended()
 {
-    const char* p = data;
-    const char* end = data + size;
-    // A piece left over from the previous input is completed with just as much of this input
-    // as it needs; the rest is scanned where it lies, without copying.
-    while (!m_pending.empty() && p < end && !m_done) {
-        const size_t held = m_pending.size();
-        const qsizetype take = std::min<qsizetype>(end - p, std::max<qsizetype>(4096, held));
-        m_pending.append(p, size_t(take));
-        const char* begin = m_pending.data();
-        const size_t consumed = size_t(scan(begin, begin + m_pending.size(), false) - begin);
-        if (consumed >= held) {
-            p += consumed - held;
-            m_pending.clear();
-        } else {
-            p += take;
-            m_pending.erase(0, consumed);
-            if (qsizetype(m_pending.size()) > maxMarkupBytes)
-                fail(QStringLiteral("marcado demasiado largo"));
-        }
-    }
-    if (m_pending.empty() && p < end && !m_done) {
-        const char* stop = scan(p, end, false);
-        m_pending.assign(stop, size_t(end - stop));
-        if (qsizetype(m_pending.size()) > maxMarkupBytes)
-            fail(QStringLiteral("marcado demasiado largo"));
-    }
-    return !m_done;
+    fail(m_inSheetData ? QStringLiteral("la hoja termina antes de tiempo")
+                       : QStringLiteral("la hoja no tiene celdas (sheetData)"));
 }
 
-void XlsxSheetScanner::finish()
-{
-    if (!m_done && !m_pending.empty()) {
-        const char* begin = m_pending.data();
-        scan(begin, begin + m_pending.size(), true);
-    }
-    if (!m_done) {
-        fail(m_inSheetData ? QStringLiteral("la hoja termina antes de tiempo")
-                           : QStringLiteral("la hoja no tiene celdas (sheetData)"));
-    }
-}
-
-const char* XlsxSheetScanner::scan(const char* p, const char* end, bool atEnd)
-{
-    while (p < end && !m_done) {
-        if (*p == '<') {
-            const char* next = markup(p, end);
-            if (!next)
-                return p;
-            p = next;
-        } else if (m_capture) {
-            const char* stopped = p;
-            appendText(p, end, atEnd, &stopped);
-            if (stopped == p)
-                return p;
-            p = stopped;
-        } else {
-            const void* open = std::memchr(p, '<', size_t(end - p));
-            p = open ? static_cast<const char*>(open) : end;
-        }
-    }
-    return p;
-}
-
-// One tag, comment, CDATA section or processing instruction starting at p; returns what
-// follows it, or null when the buffer ends inside it.
-const char* XlsxSheetScanner::markup(const char* p, const char* end)
-{
-    if (end - p < 2)
-        return nullptr;
-    const char kind = p[1];
-    if (kind == '/') {
-        const void* close = std::memchr(p + 2, '>', size_t(end - p - 2));
-        if (!close)
-            return nullptr;
-        const char* gt = static_cast<const char*>(close);
-        endTag(localName(trimmed(std::string_view(p + 2, size_t(gt - p - 2)))));
-        return gt + 1;
-    }
-    if (kind == '?') {
-        const char* close = findSequence(p + 2, end, "?>");
-        return close ? close + 2 : nullptr;
-    }
-    if (kind == '!') {
-        if (end - p < 4)
-            return nullptr;
-        if (std::memcmp(p, "<!--", 4) == 0) {
-            const char* close = findSequence(p + 4, end, "-->");
-            return close ? close + 3 : nullptr;
-        }
-        if (end - p < 9)
-            return nullptr;
-        if (std::memcmp(p, "<![CDATA[", 9) == 0) {
-            const char* close = findSequence(p + 9, end, "]]>");
-            if (!close)
-                return nullptr;
-            if (m_capture)
-                appendRaw(std::string_view(p + 9, size_t(close - p - 9)));
-            return close + 3;
-        }
-        // Worksheets have no document type; refusing one rules out entity expansion.
-        fail(QStringLiteral("declaración no admitida"));
-    }
-    const char* nameEnd = p + 1;
-    while (nameEnd < end && !isNameEnd(*nameEnd))
-        ++nameEnd;
-    if (nameEnd == end)
-        return nullptr;
-    const char* gt = findTagEnd(nameEnd, end);
-    if (!gt)
-        return nullptr;
-    const bool selfClosing = gt[-1] == '/';
-    startTag(localName(std::string_view(p + 1, size_t(nameEnd - p - 1))), nameEnd, gt, selfClosing);
-    return gt + 1;
-}
-
-void XlsxSheetScanner::startTag(std::string_view name, const char* attributes, const char* tagEnd,
-                                bool selfClosing)
+const char* XlsxSheetScanner::startTag(std::string_view name, const char* attributes,
+                                       const char* tagEnd, bool selfClosing, const char* end)
 {
     if (!m_inSheetData) {
         if (name == "sheetData") {
             m_inSheetData = !selfClosing;
-            m_done = selfClosing;
+            if (selfClosing)
+                stop();
         }
-        return;
+        return tagEnd + 1;
     }
     if (name == "c") {
         startCell(attributes, tagEnd);
         if (selfClosing)
             commitCell();
+        else
+            return readPlainValue(tagEnd + 1, end);
     } else if (name == "v") {
         if (m_inCell && !m_inInline) {
             m_value.clear();
@@ -331,6 +130,27 @@ void XlsxSheetScanner::startTag(std::string_view name, const char* attributes, c
     } else if (name == "rPh") {
         m_inPhonetic = m_inInline && !selfClosing;
     }
+    return tagEnd + 1;
+}
+
+// Nearly every cell is <c ...><v>value</v></c>: read that at once instead of tag by tag.
+const char* XlsxSheetScanner::readPlainValue(const char* p, const char* end)
+{
+    if (end - p < 12 || std::memcmp(p, "<v>", 3) != 0)
+        return p;
+    const char* value = p + 3;
+    const void* open = std::memchr(value, '<', size_t(end - value));
+    if (!open)
+        return p;
+    const char* close = static_cast<const char*>(open);
+    if (end - close < 8 || std::memcmp(close, "</v></c>", 8) != 0)
+        return p;
+    m_value.clear();
+    if (!appendDecoded(m_value, std::string_view(value, size_t(close - value))))
+        fail(QStringLiteral("entidad desconocida o mal formada"));
+    m_hasValue = true;
+    commitCell();
+    return close + 8;
 }
 
 void XlsxSheetScanner::endTag(std::string_view name)
@@ -348,7 +168,7 @@ void XlsxSheetScanner::endTag(std::string_view name)
     } else if (name == "rPh") {
         m_inPhonetic = false;
     } else if (name == "sheetData") {
-        m_done = true;
+        stop();
     }
 }
 
@@ -520,83 +340,34 @@ void XlsxSheetScanner::commitNumber()
         m_builder.setCell(m_cellRow, m_cellColumn, CellKind::Number, m_formatter.number(*value));
         return;
     }
+    // Quantities, rates and flags repeat down their columns; their text is kept once.
+    RecentNumber* recent = nullptr;
+    if (m_value.size() <= sizeof recent->raw) {
+        size_t hash = m_value.size();
+        for (const char c : m_value)
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        if (m_recentNumbers.empty())
+            m_recentNumbers.resize(1024);
+        recent = &m_recentNumbers[hash % m_recentNumbers.size()];
+        if (recent->size == m_value.size() &&
+            m_value.compare(0, m_value.size(), recent->raw, recent->size) == 0) {
+            m_builder.setStoredCell(m_cellRow, m_cellColumn, CellKind::Number, recent->text);
+            return;
+        }
+    }
     const std::optional<QStringView> text = m_formatter.number(m_value);
     if (!text)
         fail(QStringLiteral("número inválido en la celda %1").arg(cellName()));
-    m_builder.setCell(m_cellRow, m_cellColumn, CellKind::Number, *text);
-}
-
-// Text up to the next tag, entities decoded and line ends normalised as XML wants. When the
-// input may go on, an entity or carriage return at its very end is left for the next piece.
-void XlsxSheetScanner::appendText(const char* p, const char* end, bool atEnd,
-                                  const char** stoppedAt)
-{
-    const void* open = std::memchr(p, '<', size_t(end - p));
-    const char* stop = open ? static_cast<const char*>(open) : end;
-    if (!open && !atEnd) {
-        const char* tail = stop;
-        while (tail > p && stop - tail < 12 && tail[-1] != '&' && tail[-1] != ';')
-            --tail;
-        if (tail > p && tail[-1] == '&')
-            stop = tail - 1;
-        if (stop > p && stop[-1] == '\r')
-            --stop;
+    const GridSheetBuilder::StoredText stored = m_builder.storeText(*text);
+    if (recent) {
+        std::memcpy(recent->raw, m_value.data(), m_value.size());
+        recent->size = quint8(m_value.size());
+        recent->text = stored;
     }
-    std::string& out = *m_capture;
-    const char* q = p;
-    while (q < stop) {
-        const char* run = q;
-        while (q < stop && *q != '&' && *q != '\r')
-            ++q;
-        out.append(run, size_t(q - run));
-        if (q == stop)
-            break;
-        if (*q == '\r') {
-            out += '\n';
-            ++q;
-            if (q < stop && *q == '\n')
-                ++q;
-            continue;
-        }
-        const void* semicolon = std::memchr(q, ';', size_t(std::min<ptrdiff_t>(stop - q, 12)));
-        if (!semicolon)
-            fail(QStringLiteral("entidad mal formada"));
-        const char* close = static_cast<const char*>(semicolon);
-        const char32_t code = entityValue(std::string_view(q + 1, size_t(close - q - 1)));
-        if (code == 0)
-            fail(QStringLiteral("entidad desconocida"));
-        appendUtf8(out, code);
-        q = close + 1;
-    }
-    if (qsizetype(out.size()) > maxCellTextBytes)
-        fail(QStringLiteral("texto demasiado largo en la celda %1").arg(cellName()));
-    *stoppedAt = stop;
-}
-
-void XlsxSheetScanner::appendRaw(std::string_view raw)
-{
-    std::string& out = *m_capture;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r') {
-            out += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n')
-                ++i;
-        } else {
-            out += raw[i];
-        }
-    }
-    if (qsizetype(out.size()) > maxCellTextBytes)
-        fail(QStringLiteral("texto demasiado largo en la celda %1").arg(cellName()));
+    m_builder.setStoredCell(m_cellRow, m_cellColumn, CellKind::Number, stored);
 }
 
 QString XlsxSheetScanner::cellName() const
 {
     return columnLetters(m_cellColumn) + QString::number(m_cellRow);
-}
-
-void XlsxSheetScanner::fail(const QString& detail) const
-{
-    throw WorkbookError(
-        QStringLiteral("El archivo \"%1\" está dañado o no es un libro válido (%2: %3).")
-            .arg(m_context.fileName, m_context.partName, detail));
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
         }
         if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxSize))
             throw tooLarge();
+        if (stat.valid & ZIP_STAT_SIZE)
+            m_declaredSize = qint64(stat.size);
         m_file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!m_file) {
             throw WorkbookError(package.damagedMessage(name + QStringLiteral(": ") +
@@ -74,6 +77,9 @@ public:
         if (m_file)
             zip_fclose(m_file);
     }
+
+    // What the entry says it inflates to (a hint only), or the most it may.
+    qint64 declaredSize() const { return m_declaredSize; }
 
     // Fills data with up to size bytes; 0 at the end of the entry.
     qint64 read(char* data, qint64 size)
@@ -99,6 +105,7 @@ private:
     QString m_name;
     qint64 m_maxSize;
     qint64 m_total = 0;
+    qint64 m_declaredSize = m_maxSize;
     zip_file_t* m_file = nullptr;
 };
 
@@ -177,7 +184,7 @@ namespace {
 class ChunkQueue
 {
 public:
-    static constexpr qint64 chunkSize = 512 * 1024;
+    static constexpr qint64 maxChunkSize = 512 * 1024;
 
     struct Chunk
     {
@@ -185,11 +192,14 @@ public:
         qint64 size = 0;
     };
 
-    explicit ChunkQueue(int buffers)
+    // A small entry gets buffers no larger than itself.
+    ChunkQueue(int buffers, qint64 expectedSize)
+        : m_chunkSize(std::clamp<qint64>(expectedSize + 1, 4096, maxChunkSize))
     {
         for (int i = 0; i < buffers; ++i)
-            m_free.push_back(std::make_unique_for_overwrite<char[]>(size_t(chunkSize)));
+            m_free.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_chunkSize)));
     }
+    qint64 chunkSize() const { return m_chunkSize; }
 
     // Producer side.
     std::unique_ptr<char[]> takeFree()
@@ -244,6 +254,7 @@ public:
     }
 
 private:
+    const qint64 m_chunkSize;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::unique_ptr<char[]>> m_free;
@@ -258,14 +269,14 @@ private:
 void ZipArchive::stream(const QString& name, qint64 maxSize, const Consumer& consume) const
 {
     Entry entry(*this, name, maxSize);
-    ChunkQueue queue(4);
+    ChunkQueue queue(4, entry.declaredSize());
     std::thread inflater([&] {
         try {
             for (;;) {
                 std::unique_ptr<char[]> buffer = queue.takeFree();
                 if (!buffer)
                     return queue.finish(std::nullopt);
-                const qint64 got = entry.read(buffer.get(), ChunkQueue::chunkSize);
+                const qint64 got = entry.read(buffer.get(), queue.chunkSize());
                 if (got == 0)
                     return queue.finish(std::nullopt);
                 queue.pushFull({std::move(buffer), got});
