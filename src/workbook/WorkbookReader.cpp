@@ -1,0 +1,122 @@
+#include "OdsReader.h"
+#include "RegionalFormat.h"
+#include "Sheet.h"
+#include "WorkbookError.h"
+#include "XlsReader.h"
+#include "XlsxReader.h"
+#include "ZipArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+enum class Container
+{
+    Zip,
+    Ole2,
+    Other
+};
+
+Container containerOf(const QString& path, const QString& fileName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookError(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(fileName));
+    const QByteArray head = file.read(8);
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        return Container::Zip;
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Container::Ole2;
+    return Container::Other;
+}
+
+std::shared_ptr<const Sheet> readZipPackage(const QString& path, const QString& fileName)
+{
+    const ZipArchive package(path);
+    if (package.contains(QStringLiteral("content.xml")) ||
+        package.contains(QStringLiteral("mimetype"))) {
+        return OdsReader(package).readFirstSheet();
+    }
+    if (package.contains(QStringLiteral("[Content_Types].xml")))
+        return XlsxReader(package).readFirstSheet();
+    throw WorkbookError(
+        QStringLiteral("El archivo \"%1\" no es un libro de Excel ni una hoja de OpenDocument.")
+            .arg(fileName));
+}
+
+// The header check and the loader that follows it open the same file; what identifies a
+// read is the file as it was then and the regional format its texts were written in.
+struct CacheKey
+{
+    QString path;
+    qint64 size = -1;
+    std::filesystem::file_time_type modified;
+    QChar decimalSeparator;
+    QString dateFormat;
+
+    bool operator==(const CacheKey&) const = default;
+};
+
+struct Cache
+{
+    std::mutex mutex;
+    CacheKey key;
+    std::shared_ptr<const Sheet> sheet;
+};
+
+Cache& cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    if (!info.exists())
+        throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(path));
+    if (!info.isFile())
+        throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(path));
+
+    CacheKey key;
+    key.path = info.absoluteFilePath();
+    key.size = info.size();
+    std::error_code error;
+    key.modified =
+        std::filesystem::last_write_time(QFile::encodeName(key.path).toStdString(), error);
+    const RegionalFormat& format = RegionalFormat::current();
+    key.decimalSeparator = format.decimalSeparator();
+    key.dateFormat = format.shortDateFormat();
+    {
+        std::lock_guard lock(cache().mutex);
+        if (!error && cache().sheet && cache().key == key)
+            return cache().sheet;
+    }
+
+    std::shared_ptr<const Sheet> sheet;
+    switch (containerOf(path, fileName)) {
+    case Container::Zip:
+        sheet = readZipPackage(path, fileName);
+        break;
+    case Container::Ole2:
+        sheet = readXlsFirstSheet(path);
+        break;
+    case Container::Other:
+        throw WorkbookError(QStringLiteral("El archivo \"%1\" no es un libro de Excel (.xlsx, "
+                                           ".xls) ni una hoja de OpenDocument (.ods).")
+                                .arg(fileName));
+    }
+
+    std::lock_guard lock(cache().mutex);
+    if (!error) {
+        cache().key = key;
+        cache().sheet = sheet;
+    }
+    return sheet;
+}

@@ -9,9 +9,10 @@ namespace {
 constexpr char separator = '\x01';
 }
 
-XmlSaxParser::XmlSaxParser(QString fileName, QString partName)
-    : m_fileName(std::move(fileName)), m_partName(std::move(partName)),
-      m_parser(XML_ParserCreateNS(nullptr, separator))
+XmlSaxParser::XmlSaxParser(QString fileName, QString partName, Names names)
+    : m_fileName(std::move(fileName)), m_partName(std::move(partName)), m_names(names),
+      m_parser(names == Names::Split ? XML_ParserCreateNS(nullptr, separator)
+                                     : XML_ParserCreate(nullptr))
 {
     if (!m_parser)
         throw std::bad_alloc();
@@ -78,7 +79,7 @@ void XmlSaxParser::abort(std::exception_ptr error)
 }
 
 const char* XmlSaxParser::attribute(Attributes attributes, std::string_view nsSuffix,
-                                    std::string_view localName)
+                                    std::string_view localName) const
 {
     for (; *attributes; attributes += 2) {
         if (split(attributes[0]).is(nsSuffix, localName))
@@ -87,9 +88,11 @@ const char* XmlSaxParser::attribute(Attributes attributes, std::string_view nsSu
     return nullptr;
 }
 
-XmlSaxParser::Name XmlSaxParser::split(const char* name)
+XmlSaxParser::Name XmlSaxParser::split(const char* name) const
 {
     const std::string_view full(name);
+    if (m_names == Names::Qualified)
+        return {{}, full};
     const size_t at = full.rfind(separator);
     if (at == std::string_view::npos)
         return {{}, full};
@@ -108,7 +111,7 @@ void XmlSaxParser::onStart(void* self, const char* name, const char** attributes
         return;
     }
     try {
-        parser->startElement(split(name), attributes);
+        parser->startElement(parser->split(name), attributes);
     } catch (...) {
         parser->abort(std::current_exception());
     }
@@ -120,7 +123,7 @@ void XmlSaxParser::onEnd(void* self, const char* name)
     if (parser->m_error || parser->m_stopped)
         return;
     try {
-        parser->endElement(split(name));
+        parser->endElement(parser->split(name));
     } catch (...) {
         parser->abort(std::current_exception());
     }

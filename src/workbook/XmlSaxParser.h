@@ -9,16 +9,24 @@
 
 typedef struct XML_ParserStruct* XML_Parser;
 
-// A namespace-aware SAX pass with expat over one part of a package. Names arrive split into
-// namespace URI and local name. A document type declaration, nesting deeper than maxDepth or
-// malformed XML raise WorkbookError naming the part; so does any exception of a handler,
-// which is carried out of expat and rethrown.
+// A SAX pass with expat over one part of a package. A document type declaration, nesting deeper
+// than maxDepth or malformed XML raise WorkbookError naming the part; so does any exception of a
+// handler, which is carried out of expat and rethrown.
 class XmlSaxParser
 {
 public:
     static constexpr int maxDepth = 256;
 
-    XmlSaxParser(QString fileName, QString partName);
+    // Split: names arrive as namespace URI and local name. Qualified: expat leaves names as
+    // written ("table:table-cell", ns empty), which parses a verbose document several times
+    // faster; the subclass then resolves prefixes itself.
+    enum class Names
+    {
+        Split,
+        Qualified
+    };
+
+    XmlSaxParser(QString fileName, QString partName, Names names = Names::Split);
     virtual ~XmlSaxParser();
 
     XmlSaxParser(const XmlSaxParser&) = delete;
@@ -48,8 +56,8 @@ protected:
     virtual void characters(std::string_view text) { (void)text; }
 
     // The value of the attribute with this local name (and namespace ending so), or null.
-    static const char* attribute(Attributes attributes, std::string_view nsSuffix,
-                                 std::string_view localName);
+    const char* attribute(Attributes attributes, std::string_view nsSuffix,
+                          std::string_view localName) const;
     void stop();
     // The error for malformed content of this part.
     [[nodiscard]] WorkbookError damaged(const QString& detail) const;
@@ -57,7 +65,7 @@ protected:
     int depth() const { return m_depth; }
 
 private:
-    static Name split(const char* name);
+    Name split(const char* name) const;
     static void onStart(void* self, const char* name, const char** attributes);
     static void onEnd(void* self, const char* name);
     static void onCharacters(void* self, const char* text, int length);
@@ -68,6 +76,7 @@ private:
 
     QString m_fileName;
     QString m_partName;
+    Names m_names;
     XML_Parser m_parser = nullptr;
     std::exception_ptr m_error;
     int m_depth = 0;
