@@ -2,7 +2,6 @@
 
 #include "ImportSession.h"
 #include "PartyLayout.h"
-#include "PartySheetLoader.h"
 #include "PartyStore.h"
 
 namespace {
@@ -103,24 +102,12 @@ VALUES (
 } // namespace
 
 ClientImporter::ClientImporter(ImportSession& session)
-    : Importer(session), m_statements(session.FDCConexion)
+    : PartyImporter(session, session.FDMClientes, layout(),
+                    Names{QStringLiteral("clientes"), QStringLiteral("Clientes"),
+                          QStringLiteral("tsClientes"), QStringLiteral("DBGClientes"),
+                          QStringLiteral("ERutaClien")},
+                    makeTexts())
 {
-}
-
-const TabTexts& ClientImporter::texts() const
-{
-    static const TabTexts texts = makeTexts();
-    return texts;
-}
-
-StagingTable& ClientImporter::staging()
-{
-    return m_session.FDMClientes;
-}
-
-void ClientImporter::buildStaging()
-{
-    layout().buildStaging(staging(), m_session);
 }
 
 void ClientImporter::verify()
@@ -129,19 +116,9 @@ void ClientImporter::verify()
     ValidarClientes();
 }
 
-QString ClientImporter::CrearPlantillaClientes()
-{
-    return layout().writeTemplate();
-}
-
-bool ClientImporter::ValidarColumnasClientes(const QString& ruta)
-{
-    return layout().matchesColumns(ruta);
-}
-
 bool ClientImporter::CargarClientes(const QString& ruta)
 {
-    PartySheetLoader(layout(), staging()).load(ruta);
+    loadWorkbook(ruta);
     return true;
 }
 
@@ -187,8 +164,7 @@ void ClientImporter::ValidarClientes()
 
 SaveOutcome ClientImporter::GuardarClientes()
 {
-    StatementCache::Run run(m_statements);
-    return SaveOutcome{PartyStore::saveStagedRows(staging(), [this] { return insertCurrent(); })};
+    return saveRows([this] { return insertCurrent(); });
 }
 
 bool ClientImporter::insertCurrent()

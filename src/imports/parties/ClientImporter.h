@@ -1,31 +1,21 @@
 #pragma once
 
-#include "Importer.h"
-#include "StatementCache.h"
+#include "PartyImporter.h"
 
 // The "Clientes" tab: customers with their zones and sales agents, into Clientes.
-class ClientImporter : public Importer
+class ClientImporter : public PartyImporter
 {
 public:
     explicit ClientImporter(ImportSession& session);
 
-    QString kind() const override { return QStringLiteral("clientes"); }
-    QString caption() const override { return QStringLiteral("Clientes"); }
-    QString pageName() const override { return QStringLiteral("tsClientes"); }
-    const TabTexts& texts() const override;
-    StagingTable& staging() override;
-    QString gridName() const override { return QStringLiteral("DBGClientes"); }
-    QString pathEditName() const override { return QStringLiteral("ERutaClien"); }
-
-    void buildStaging() override;
     QString writeTemplate() override { return CrearPlantillaClientes(); }
     bool validateColumns(const QString& path) override { return ValidarColumnasClientes(path); }
     bool load(const QString& path) override { return CargarClientes(path); }
     void verify() override;
     SaveOutcome save() override { return GuardarClientes(); }
 
-    QString CrearPlantillaClientes();
-    bool ValidarColumnasClientes(const QString& ruta);
+    QString CrearPlantillaClientes() { return writeLayoutTemplate(); }
+    bool ValidarColumnasClientes(const QString& ruta) { return layoutMatches(ruta); }
     bool CargarClientes(const QString& ruta);
     // Creates the zones that staged clients name and the store lacks.
     void BuscaZona();
@@ -41,6 +31,4 @@ public:
 
 private:
     bool insertCurrent();
-
-    StatementCache m_statements;
 };

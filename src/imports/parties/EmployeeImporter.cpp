@@ -2,7 +2,6 @@
 
 #include "ImportSession.h"
 #include "PartyLayout.h"
-#include "PartySheetLoader.h"
 #include "PartyStore.h"
 
 #include <QDateTime>
@@ -72,47 +71,23 @@ VALUES (
 } // namespace
 
 EmployeeImporter::EmployeeImporter(ImportSession& session)
-    : Importer(session), m_statements(session.FDCConexion)
+    : PartyImporter(session, session.FDMEmpleado, layout(),
+                    Names{QStringLiteral("empleados"), QStringLiteral("Empleados"),
+                          QStringLiteral("tsEmpleados"), QStringLiteral("DBGEmpleados"),
+                          QStringLiteral("ERutaEmple")},
+                    makeTexts())
 {
-}
-
-const TabTexts& EmployeeImporter::texts() const
-{
-    static const TabTexts texts = makeTexts();
-    return texts;
-}
-
-StagingTable& EmployeeImporter::staging()
-{
-    return m_session.FDMEmpleado;
-}
-
-void EmployeeImporter::buildStaging()
-{
-    layout().buildStaging(staging(), m_session);
-}
-
-QString EmployeeImporter::CrearPlantillaEmpleados()
-{
-    return layout().writeTemplate();
-}
-
-bool EmployeeImporter::ValidarColumnasEmpleado(const QString& ruta)
-{
-    return layout().matchesColumns(ruta);
 }
 
 bool EmployeeImporter::CargarEmpleados(const QString& ruta)
 {
-    PartySheetLoader loader(layout(), staging());
     const int usuario = layout().columnOf(QStringLiteral("Usuario"));
-    loader.setRepeatRule({{QStringLiteral("Usuario")},
-                          [=](const QStringList& cells) -> QString {
-                              return QStringLiteral("Se elimina el empleado repetido: ") +
-                                     cells[usuario];
-                          },
-                          QStringLiteral("CargarEmpleados")});
-    loader.load(ruta);
+    loadWorkbook(ruta, {{QStringLiteral("Usuario")},
+                        [=](const QStringList& cells) -> QString {
+                            return QStringLiteral("Se elimina el empleado repetido: ") +
+                                   cells[usuario];
+                        },
+                        QStringLiteral("CargarEmpleados")});
     return true;
 }
 
@@ -124,10 +99,9 @@ void EmployeeImporter::ValidarEmpleados()
 
 SaveOutcome EmployeeImporter::GuardarEmpleados()
 {
-    StatementCache::Run run(m_statements);
     // Entry and expiry dates are the day of the import, with no time of day.
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    return SaveOutcome{PartyStore::saveStagedRows(staging(), [&] { return insertCurrent(today); })};
+    return saveRows([&] { return insertCurrent(today); });
 }
 
 bool EmployeeImporter::insertCurrent(const QDateTime& today)

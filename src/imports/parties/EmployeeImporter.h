@@ -1,32 +1,22 @@
 #pragma once
 
-#include "Importer.h"
-#include "StatementCache.h"
+#include "PartyImporter.h"
 
 // The "Empleados" tab: employees with their logins, each with the next free key, into
 // Empleados. The clients' agents are resolved through these logins.
-class EmployeeImporter : public Importer
+class EmployeeImporter : public PartyImporter
 {
 public:
     explicit EmployeeImporter(ImportSession& session);
 
-    QString kind() const override { return QStringLiteral("empleados"); }
-    QString caption() const override { return QStringLiteral("Empleados"); }
-    QString pageName() const override { return QStringLiteral("tsEmpleados"); }
-    const TabTexts& texts() const override;
-    StagingTable& staging() override;
-    QString gridName() const override { return QStringLiteral("DBGEmpleados"); }
-    QString pathEditName() const override { return QStringLiteral("ERutaEmple"); }
-
-    void buildStaging() override;
     QString writeTemplate() override { return CrearPlantillaEmpleados(); }
     bool validateColumns(const QString& path) override { return ValidarColumnasEmpleado(path); }
     bool load(const QString& path) override { return CargarEmpleados(path); }
     void verify() override { ValidarEmpleados(); }
     SaveOutcome save() override { return GuardarEmpleados(); }
 
-    QString CrearPlantillaEmpleados();
-    bool ValidarColumnasEmpleado(const QString& ruta);
+    QString CrearPlantillaEmpleados() { return writeLayoutTemplate(); }
+    bool ValidarColumnasEmpleado(const QString& ruta) { return layoutMatches(ruta); }
     // Drops and logs rows that repeat a staged login.
     bool CargarEmpleados(const QString& ruta);
     // Removes, per stored employee, one staged employee of exactly the same login.
@@ -41,6 +31,4 @@ public:
 
 private:
     bool insertCurrent(const QDateTime& today);
-
-    StatementCache m_statements;
 };

@@ -26,7 +26,7 @@ class PartySheetLoader
 public:
     PartySheetLoader(const PartyLayout& layout, StagingTable& table);
 
-    void setRepeatRule(RepeatRule rule) { m_repeat = std::move(rule); }
+    void setRepeatRule(const RepeatRule& rule) { m_repeat = rule; }
 
     // Raises WorkbookError for an unreadable file and PartyLoadError for a bad one.
     void load(const QString& path);

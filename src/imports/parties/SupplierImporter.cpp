@@ -2,7 +2,6 @@
 
 #include "ImportSession.h"
 #include "PartyLayout.h"
-#include "PartySheetLoader.h"
 #include "PartyStore.h"
 
 namespace {
@@ -79,48 +78,24 @@ VALUES (
 } // namespace
 
 SupplierImporter::SupplierImporter(ImportSession& session)
-    : Importer(session), m_statements(session.FDCConexion)
+    : PartyImporter(session, session.FDMProveedor, layout(),
+                    Names{QStringLiteral("proveedores"), QStringLiteral("Proveedores"),
+                          QStringLiteral("tsProveedores"), QStringLiteral("DBGProveedores"),
+                          QStringLiteral("ERutaProv")},
+                    makeTexts())
 {
-}
-
-const TabTexts& SupplierImporter::texts() const
-{
-    static const TabTexts texts = makeTexts();
-    return texts;
-}
-
-StagingTable& SupplierImporter::staging()
-{
-    return m_session.FDMProveedor;
-}
-
-void SupplierImporter::buildStaging()
-{
-    layout().buildStaging(staging(), m_session);
-}
-
-QString SupplierImporter::CrearPlantillaProveedores()
-{
-    return layout().writeTemplate();
-}
-
-bool SupplierImporter::ValidarColumnasProveedores(const QString& ruta)
-{
-    return layout().matchesColumns(ruta);
 }
 
 bool SupplierImporter::CargarProveedores(const QString& ruta)
 {
-    PartySheetLoader loader(layout(), staging());
     const int razonSocial = layout().columnOf(QStringLiteral("RazonSocial"));
     const int rfc = layout().columnOf(QStringLiteral("RFC"));
-    loader.setRepeatRule({{QStringLiteral("RazonSocial"), QStringLiteral("RFC")},
-                          [=](const QStringList& cells) -> QString {
-                              return QStringLiteral("Se elimina el proveedor repetido: ") +
-                                     cells[rfc] + QLatin1Char(' ') + cells[razonSocial];
-                          },
-                          QStringLiteral("CargarProveedores")});
-    loader.load(ruta);
+    loadWorkbook(ruta, {{QStringLiteral("RazonSocial"), QStringLiteral("RFC")},
+                        [=](const QStringList& cells) -> QString {
+                            return QStringLiteral("Se elimina el proveedor repetido: ") +
+                                   cells[rfc] + QLatin1Char(' ') + cells[razonSocial];
+                        },
+                        QStringLiteral("CargarProveedores")});
     return true;
 }
 
@@ -134,8 +109,7 @@ void SupplierImporter::ValidarProveedores()
 
 SaveOutcome SupplierImporter::GuardarProveedores()
 {
-    StatementCache::Run run(m_statements);
-    return SaveOutcome{PartyStore::saveStagedRows(staging(), [this] { return insertCurrent(); })};
+    return saveRows([this] { return insertCurrent(); });
 }
 
 bool SupplierImporter::insertCurrent()

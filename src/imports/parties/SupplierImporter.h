@@ -1,31 +1,21 @@
 #pragma once
 
-#include "Importer.h"
-#include "StatementCache.h"
+#include "PartyImporter.h"
 
 // The "Proveedores" tab: suppliers, each with the next free key, into Proveedores.
-class SupplierImporter : public Importer
+class SupplierImporter : public PartyImporter
 {
 public:
     explicit SupplierImporter(ImportSession& session);
 
-    QString kind() const override { return QStringLiteral("proveedores"); }
-    QString caption() const override { return QStringLiteral("Proveedores"); }
-    QString pageName() const override { return QStringLiteral("tsProveedores"); }
-    const TabTexts& texts() const override;
-    StagingTable& staging() override;
-    QString gridName() const override { return QStringLiteral("DBGProveedores"); }
-    QString pathEditName() const override { return QStringLiteral("ERutaProv"); }
-
-    void buildStaging() override;
     QString writeTemplate() override { return CrearPlantillaProveedores(); }
     bool validateColumns(const QString& path) override { return ValidarColumnasProveedores(path); }
     bool load(const QString& path) override { return CargarProveedores(path); }
     void verify() override { ValidarProveedores(); }
     SaveOutcome save() override { return GuardarProveedores(); }
 
-    QString CrearPlantillaProveedores();
-    bool ValidarColumnasProveedores(const QString& ruta);
+    QString CrearPlantillaProveedores() { return writeLayoutTemplate(); }
+    bool ValidarColumnasProveedores(const QString& ruta) { return layoutMatches(ruta); }
     // Drops and logs rows that repeat a staged business name or RFC.
     bool CargarProveedores(const QString& ruta);
     // Removes, per stored supplier, one staged supplier of the same business name, then one of
@@ -38,6 +28,4 @@ public:
 
 private:
     bool insertCurrent();
-
-    StatementCache m_statements;
 };

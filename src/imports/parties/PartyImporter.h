@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Importer.h"
+#include "PartySheetLoader.h"
+#include "StatementCache.h"
+
+#include <functional>
+
+struct PartyLayout;
+
+// What the client, supplier and employee tabs share: their names and texts, a staging table,
+// template and column check driven by one layout, the load, and the save loop.
+class PartyImporter : public Importer
+{
+public:
+    struct Names
+    {
+        QString kind, caption, pageName, gridName, pathEditName;
+    };
+
+    PartyImporter(ImportSession& session, StagingTable& staging, const PartyLayout& layout,
+                  Names names, TabTexts texts);
+
+    QString kind() const override { return m_names.kind; }
+    QString caption() const override { return m_names.caption; }
+    QString pageName() const override { return m_names.pageName; }
+    const TabTexts& texts() const override { return m_texts; }
+    StagingTable& staging() override { return m_staging; }
+    QString gridName() const override { return m_names.gridName; }
+    QString pathEditName() const override { return m_names.pathEditName; }
+
+    void buildStaging() override;
+
+protected:
+    QString writeLayoutTemplate() const;
+    bool layoutMatches(const QString& path) const;
+    // Replaces the staged rows with the workbook's; rows that repeat a staged one are dropped.
+    void loadWorkbook(const QString& path, const RepeatRule& repeat = {});
+    // Runs insert on each staged row in order and returns the save's outcome; the statements
+    // of the run are released when it ends.
+    SaveOutcome saveRows(const std::function<bool()>& insert);
+
+    const PartyLayout& m_layout;
+    StatementCache m_statements;
+
+private:
+    StagingTable& m_staging;
+    Names m_names;
+    TabTexts m_texts;
+};
