@@ -15,7 +15,13 @@ PartyFixture::PartyFixture(TestStore::Options options) : store(options)
 
 QString PartyFixture::workbook(const QString& name, const QList<QStringList>& rows) const
 {
-    const QString path = QDir(store.folder()).filePath(name + QStringLiteral(".xlsx"));
+    return writeWorkbook(store.folder(), name, rows);
+}
+
+QString PartyFixture::writeWorkbook(const QString& folder, const QString& name,
+                                    const QList<QStringList>& rows)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".xlsx"));
     WorkbookWriter writer(path, QStringLiteral("Hoja1"));
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {

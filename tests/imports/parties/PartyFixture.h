@@ -26,6 +26,8 @@ public:
 
     // Writes rows (the first one is the header row) into <name>.xlsx and returns its path.
     QString workbook(const QString& name, const QList<QStringList>& rows) const;
+    static QString writeWorkbook(const QString& folder, const QString& name,
+                                 const QList<QStringList>& rows);
 
     // A row of count columns, empty but for the given (column from 1, text) cells.
     static QStringList row(int count, std::initializer_list<QPair<int, QString>> cells);
