@@ -1,0 +1,44 @@
+// trevasol-cli hoja ARCHIVO: the first sheet of a workbook as the loaders see it.
+
+#include "CliCommands.h"
+#include "SheetListing.h"
+#include "TrevasolError.h"
+
+#include <cstdio>
+
+namespace {
+
+bool write(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+}
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+} // namespace
+
+int runHoja(const QStringList& args)
+{
+    if (args.size() != 1 || args.first().isEmpty()) {
+        printError(QStringLiteral("Uso: trevasol-cli hoja ARCHIVO"));
+        return CliExit::usage;
+    }
+    try {
+        const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(args.first());
+        bool written = write(SheetListing::extentLine(*sheet));
+        for (int row = 1; written && row <= sheet->lastRow(); ++row)
+            written = write(SheetListing::rowLine(*sheet, row));
+        if (!written || std::fflush(stdout) != 0) {
+            printError(QStringLiteral("No se pudo escribir la salida."));
+            return CliExit::failed;
+        }
+    } catch (const TrevasolError& error) {
+        printError(error.className() + QStringLiteral(": ") + error.message());
+        return CliExit::failed;
+    }
+    return CliExit::ok;
+}

@@ -1,0 +1,94 @@
+#include "RegionalFormat.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+// trevasol-cli hoja, run as a separate process in a Mexican Spanish locale.
+class HojaCommandTest : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int status;
+        QByteArray out;
+        QString err;
+    };
+
+    static Run hoja(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_MX.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("es_MX.UTF-8"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TREVASOL_CLI), QStringList{QStringLiteral("hoja")} + args);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(120000))
+            return {-1, {}, QStringLiteral("timed out")};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void printsTheFirstSheetAsTheLoadersSeeIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << "lectura.xlsx";
+        QTest::newRow("ods") << "lectura.ods";
+    }
+    void printsTheFirstSheetAsTheLoadersSeeIt()
+    {
+        QFETCH(QString, file);
+        const Run run = hoja({qEnvironmentVariable("TREVASOL_TEST_DATA") + u'/' + file});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        const RegionalFormat mexico = RegionalFormat::fromLocale(QLocale(QStringLiteral("es_MX")));
+        const QByteArray expected = "5 9\n"
+                                    "CLAVE\tDESCRIPCION\tCOSTO\tCODIGO\tFECHA\tACTIVO\tNOTA\t\t\n"
+                                    "ACSS40M\tAceite señorial añejo\t12.5\t7501234567890\t" +
+                                    mexico.formatDate(QDate(2024, 1, 15)).toUtf8() +
+                                    "\tTrue\tlínea uno\\nlínea dos\t\t\n"
+                                    "7501234567890\t Ñandúcafé  \t0.014\t12.5\t" +
+                                    mexico.formatDate(QDate(1999, 12, 31)).toUtf8() +
+                                    "\tFalse\t#N/A\t\t\n"
+                                    "\t\t\t\t\t\t\t\t\n"
+                                    "\t\t\t\t\t\t\t\t\n";
+        QCOMPARE(run.out, expected);
+    }
+
+    void reportsAnUnreadableFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notas.xlsx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no soy un libro");
+        file.close();
+        const Run run = hoja({path});
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.startsWith(QStringLiteral("WorkbookError: El archivo \"notas.xlsx\"")),
+                 qPrintable(run.err));
+    }
+
+    void refusesAnythingButOneFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("two files") << QStringList{"a.xlsx", "b.xlsx"};
+    }
+    void refusesAnythingButOneFile()
+    {
+        QFETCH(QStringList, args);
+        const Run run = hoja(args);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!run.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(HojaCommandTest)
+#include "HojaCommandTest.moc"
