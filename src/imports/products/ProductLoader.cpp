@@ -9,6 +9,7 @@
 #include "Sheet.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,7 @@ QStringView trimmedView(const QString& text)
     return QStringView(text).mid(begin, end - begin);
 }
 
-// The cell's text without surrounding blanks; shares the cell's string when nothing is cut.
+// The cell's text without surrounding blanks; no copy when nothing is cut.
 QString trimmed(QString text)
 {
     const QStringView view = trimmedView(text);
@@ -41,126 +42,107 @@ QString trimmed(QString text)
     return view.toString();
 }
 
-constexpr int numberCount = lastNumberField - firstNumberField + 1;
-
-struct LoadedRow
+enum class Verdict
 {
-    QString texts[FixedCount]; // the number fields' slots stay empty
-    double numbers[numberCount];
+    Keep,
+    UnknownUseOrType,
+    EmptyCatalogue,
+    Repeated
 };
 
-// A row that gets past every check is kept here until the whole sheet has converted, so a bad
-// cell leaves FDMDatos as it was.
+// The repeat test: the texts kept so far as FDMDatos stores them (Latin-1, cut to the field's
+// width), compared with the new text as given, as FDMDatos compares. Kept by the loader rather
+// than asked of FDMDatos, whose indexes would cost more to keep up to date than the rest of the
+// load.
+class SeenTexts
+{
+public:
+    explicit SeenTexts(int width) : m_width(width) {}
+    bool contains(const QString& text) const { return m_texts.contains(text.toLatin1()); }
+    void insert(const QString& text)
+    {
+        QByteArray stored = text.toLatin1();
+        if (m_width > 0 && stored.size() > m_width)
+            stored.truncate(m_width);
+        m_texts.insert(stored);
+    }
+
+private:
+    int m_width;
+    QSet<QByteArray> m_texts;
+};
+
+// Reads the worksheet twice: the first pass judges every row and finds the first cell that is
+// not a number, the way the load meets it, without touching FDMDatos; only a sheet that passes
+// is staged by the second. A bad workbook so changes nothing.
 class SheetLoader
 {
 public:
     SheetLoader(ImportSession& session, const Sheet& sheet)
-        : m_sheet(sheet), m_format(RegionalFormat::current()),
+        : m_table(session.FDMDatos), m_sheet(sheet), m_format(RegionalFormat::current()),
           m_uses(session.FDQUsoProducto.cbegin(), session.FDQUsoProducto.cend()),
           m_types(session.FDQTipoProducto.cbegin(), session.FDQTipoProducto.cend()),
           m_priceColumns(2 * int(session.FDQPrecios.size())),
-          m_warehouseColumns(int(session.FDQAlmacenes.size())), m_repeats(QStringLiteral("repeats"))
+          m_warehouseColumns(int(session.FDQAlmacenes.size()))
     {
-        // Repeats are judged on the texts as FDMDatos stores them (same widths).
-        const QList<StagingField>& fields = session.FDMDatos.fields();
-        m_repeats.addField(fields.at(ClaveProducto).name, FieldType::Text,
-                           fields.at(ClaveProducto).width);
-        m_repeats.addField(fields.at(Descripcion).name, FieldType::Text,
-                           fields.at(Descripcion).width);
     }
 
-    int dropped() const { return m_dropped; }
-
-    // False after warning about a cell that is not a number.
-    bool readRow(int row)
+    // The first cell of the rows 2 to lastRow that stops the load, as [row, column].
+    std::optional<std::pair<int, int>> judgeRows(int lastRow)
     {
-        LoadedRow loaded;
-        for (int field = firstNumberField; field <= lastNumberField; ++field) {
-            const std::optional<double> value = number(row, field + 1);
-            if (!value)
-                return conversionFailed(row, field + 1);
-            loaded.numbers[field - firstNumberField] = *value;
-        }
-
-        const QString key = cell(row, ClaveProducto);
-        const QString description = cell(row, Descripcion);
-        const QString type = cell(row, TipoProducto);
-        const QString use = cell(row, UsoProducto);
-        if (!m_uses.contains(use) || !m_types.contains(type)) {
-            drop(QStringLiteral("Se elimina el producto : ") + key + QLatin1Char(' ') +
-                 description +
-                 QStringLiteral(". Revise el valor de los campos de uso del producto y del tipo "
-                                "del producto."));
-            return true;
-        }
-        for (const int field : {Grupo, Division, Marca, Ubicacion}) {
-            loaded.texts[field] = cell(row, field);
-            if (loaded.texts[field].isEmpty()) {
-                drop(QStringLiteral("Se elimina el producto : ") + key + QLatin1Char(' ') +
-                     description +
-                     QStringLiteral(". Revise que no se encuentren vacios las columnas de Grupo, "
-                                    "Division, Marca, Ubicacion."));
-                return true;
+        SeenTexts descriptions(m_table.fields().at(Descripcion).width);
+        SeenTexts keys(m_table.fields().at(ClaveProducto).width);
+        const size_t rows = size_t(std::max(lastRow - 1, 1));
+        m_verdicts.reserve(rows);
+        m_numbers.reserve(rows * size_t(lastNumberField - firstNumberField + 1 + m_priceColumns));
+        m_shows.reserve(rows * size_t(m_warehouseColumns));
+        // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops
+        // the load, as the layout has always done.
+        int row = 2;
+        do {
+            processPendingEvents();
+            const size_t numbersBefore = m_numbers.size();
+            if (const int column = readNumbers(row))
+                return std::pair{row, column};
+            const QString key = cell(row, ClaveProducto);
+            const QString description = cell(row, Descripcion);
+            Verdict verdict = judgeCatalogue(row);
+            if (verdict == Verdict::Keep &&
+                (descriptions.contains(description) || keys.contains(key)))
+                verdict = Verdict::Repeated;
+            if (verdict == Verdict::Keep) {
+                if (const int column = readExtraColumns(row))
+                    return std::pair{row, column};
+                descriptions.insert(description);
+                keys.insert(key);
+            } else {
+                m_numbers.resize(numbersBefore);
             }
-        }
-        if (m_repeats.contains(m_descriptionName, description) ||
-            m_repeats.contains(m_keyName, key)) {
-            drop(QStringLiteral("Se elimina el producto repetido: ") + key + QLatin1Char(' ') +
-                 description);
-            return true;
-        }
-
-        loaded.texts[ClaveProducto] = key;
-        loaded.texts[Descripcion] = description;
-        loaded.texts[TipoProducto] = type;
-        loaded.texts[UsoProducto] = use;
-        for (const int field :
-             {DescripcionLarga, Medida, CodigoBarras, MedidaCompra, PermitirNegativos, ClaveSAT})
-            loaded.texts[field] = cell(row, field);
-
-        int column = FixedCount + 1;
-        for (int i = 0; i < m_priceColumns; ++i, ++column) {
-            const std::optional<double> value = number(row, column);
-            if (!value)
-                return conversionFailed(row, column);
-            m_prices.push_back(*value);
-        }
-        for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
-            const std::optional<qint32> value =
-                m_format.parseInteger(trimmedView(m_sheet.text(row, column)));
-            if (!value)
-                return conversionFailed(row, column);
-            m_shows.push_back(*value);
-        }
-
-        m_repeats.append();
-        m_repeats.setText(0, key);
-        m_repeats.setText(1, description);
-        m_repeats.post();
-        m_rows.push_back(std::move(loaded));
-        return true;
+            m_verdicts.push_back(verdict);
+            ++row;
+        } while (row <= lastRow);
+        return std::nullopt;
     }
 
-    void fill(StagingTable& table) const
+    // Stages the rows judged to be kept and logs the others; returns how many were dropped.
+    int fill()
     {
-        table.emptyDataSet();
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            const LoadedRow& loaded = m_rows[r];
-            table.append();
-            for (int field = 0; field < FixedCount; ++field) {
-                if (field >= firstNumberField && field <= lastNumberField)
-                    table.setNumber(field, loaded.numbers[field - firstNumberField]);
-                else
-                    table.setText(field, loaded.texts[field]);
+        int dropped = 0;
+        m_table.emptyDataSet();
+        const double* numbers = m_numbers.data();
+        const qint32* shows = m_shows.data();
+        for (size_t i = 0; i < m_verdicts.size(); ++i) {
+            processPendingEvents();
+            const int row = int(i) + 2;
+            if (m_verdicts[i] == Verdict::Keep) {
+                stage(row, numbers, shows);
+            } else {
+                logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion));
+                ++dropped;
             }
-            int field = FixedCount;
-            for (int i = 0; i < m_priceColumns; ++i)
-                table.setNumber(field++, m_prices[r * m_priceColumns + i]);
-            for (int j = 0; j < m_warehouseColumns; ++j)
-                table.setInteger(field++, m_shows[r * m_warehouseColumns + j]);
-            table.post();
         }
-        table.first();
+        m_table.first();
+        return dropped;
     }
 
 private:
@@ -171,33 +153,105 @@ private:
         return m_format.parseNumber(trimmedView(m_sheet.text(row, column)));
     }
 
-    void drop(const QString& text)
+    // 0, or the column of the first cost-to-reorder-point cell that is not a number; the
+    // numbers are kept.
+    int readNumbers(int row)
     {
+        for (int field = firstNumberField; field <= lastNumberField; ++field) {
+            const std::optional<double> value = number(row, field + 1);
+            if (!value)
+                return field + 1;
+            m_numbers.push_back(*value);
+        }
+        return 0;
+    }
+
+    // Unknown uses and types first, then empty catalogue names.
+    Verdict judgeCatalogue(int row) const
+    {
+        if (!m_uses.contains(cell(row, UsoProducto)) || !m_types.contains(cell(row, TipoProducto)))
+            return Verdict::UnknownUseOrType;
+        for (const int field : {Grupo, Division, Marca, Ubicacion}) {
+            if (cell(row, field).isEmpty())
+                return Verdict::EmptyCatalogue;
+        }
+        return Verdict::Keep;
+    }
+
+    // 0, or the column of the first price, range or "MOSTRAR" cell that does not convert;
+    // the values are kept.
+    int readExtraColumns(int row)
+    {
+        int column = FixedCount + 1;
+        for (int i = 0; i < m_priceColumns; ++i, ++column) {
+            const std::optional<double> value = number(row, column);
+            if (!value)
+                return column;
+            m_numbers.push_back(*value);
+        }
+        for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
+            const std::optional<qint32> value =
+                m_format.parseInteger(trimmedView(m_sheet.text(row, column)));
+            if (!value)
+                return column;
+            m_shows.push_back(*value);
+        }
+        return 0;
+    }
+
+    // Stages a kept row: its texts from the sheet, its numbers as the first pass read them.
+    void stage(int row, const double*& numbers, const qint32*& shows)
+    {
+        m_table.append();
+        for (int field = 0; field < FixedCount; ++field) {
+            if (field < firstNumberField || field > lastNumberField)
+                m_table.setText(field, cell(row, field));
+            else
+                m_table.setNumber(field, *numbers++);
+        }
+        int field = FixedCount;
+        for (int i = 0; i < m_priceColumns; ++i)
+            m_table.setNumber(field++, *numbers++);
+        for (int j = 0; j < m_warehouseColumns; ++j)
+            m_table.setInteger(field++, *shows++);
+        m_table.post();
+    }
+
+    static void logDrop(Verdict verdict, const QString& key, const QString& description)
+    {
+        QString text;
+        switch (verdict) {
+        case Verdict::UnknownUseOrType:
+            text = QStringLiteral("Se elimina el producto : ") + key + QLatin1Char(' ') +
+                   description +
+                   QStringLiteral(". Revise el valor de los campos de uso del producto y del "
+                                  "tipo del producto.");
+            break;
+        case Verdict::EmptyCatalogue:
+            text = QStringLiteral("Se elimina el producto : ") + key + QLatin1Char(' ') +
+                   description +
+                   QStringLiteral(". Revise que no se encuentren vacios las columnas de Grupo, "
+                                  "Division, Marca, Ubicacion.");
+            break;
+        case Verdict::Repeated:
+        case Verdict::Keep:
+            text = QStringLiteral("Se elimina el producto repetido: ") + key + QLatin1Char(' ') +
+                   description;
+            break;
+        }
         Bitacora(text, QStringLiteral("FUPrincipal"), QStringLiteral("CargarProductos"));
-        ++m_dropped;
     }
 
-    static bool conversionFailed(int row, int column)
-    {
-        MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(row) +
-                       QLatin1Char(',') + QString::number(column) + QLatin1Char(']'),
-                   1);
-        return false;
-    }
-
+    StagingTable& m_table;
     const Sheet& m_sheet;
     const RegionalFormat& m_format;
     const QSet<QString> m_uses;
     const QSet<QString> m_types;
     const int m_priceColumns;
     const int m_warehouseColumns;
-    const QString m_descriptionName = QStringLiteral("Descripcion");
-    const QString m_keyName = QStringLiteral("ClaveProducto");
-    StagingTable m_repeats;
-    std::vector<LoadedRow> m_rows;
-    std::vector<double> m_prices; // m_priceColumns per kept row
-    std::vector<qint32> m_shows;  // m_warehouseColumns per kept row
-    int m_dropped = 0;
+    std::vector<Verdict> m_verdicts; // of the rows from 2 on
+    std::vector<double> m_numbers;   // of the kept rows: six fixed, then prices and ranges
+    std::vector<qint32> m_shows;     // of the kept rows: the "MOSTRAR" cells
 };
 
 } // namespace
@@ -209,22 +263,20 @@ bool ProductLoader::CargarProductos(const QString& ruta)
     const int lastRow = sheet->lastRow();
 
     SheetLoader loader(m_session, *sheet);
-    // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops the
-    // load, as the layout has always done.
-    int row = 2;
-    do {
-        processPendingEvents();
-        if (!loader.readRow(row))
-            return false;
-        ++row;
-    } while (row <= lastRow);
+    if (const auto bad = loader.judgeRows(lastRow)) {
+        MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(bad->first) +
+                       QLatin1Char(',') + QString::number(bad->second) + QLatin1Char(']'),
+                   1);
+        return false;
+    }
 
+    int dropped = 0;
     {
         ControlsDisabled controlsOff(m_session.FDMDatos);
-        loader.fill(m_session.FDMDatos);
+        dropped = loader.fill();
     }
-    if (loader.dropped() > 0)
-        MSG_Simple(QStringLiteral("Se eliminaron ") + QString::number(loader.dropped()) +
+    if (dropped > 0)
+        MSG_Simple(QStringLiteral("Se eliminaron ") + QString::number(dropped) +
                        QStringLiteral(" productos. Revise la bitacora para mas información."),
                    1);
     return true;
