@@ -43,16 +43,28 @@ template <typename T> Block<T> allocateBlock(qint64 count, bool huge)
 }
 
 // Grows in fixed blocks, so a large sheet never pays for copying (and briefly doubling) one
-// huge array while it is read.
+// huge array while it is read. The first block starts small and grows, so a small sheet stays
+// small.
 template <typename T> class ChunkedArray
 {
 public:
     qint64 size() const { return m_size; }
     void push(const T& value)
     {
-        if ((m_size & mask) == 0)
-            m_chunks.push_back(allocateBlock<T>(chunkSize, !m_chunks.empty()));
-        m_chunks.back()[m_size & mask] = value;
+        if (m_size == m_firstCapacity && m_size < chunkSize) {
+            const qint64 capacity = std::min(chunkSize, std::max<qint64>(64, m_size * 2));
+            Block<T> first = allocateBlock<T>(capacity, false);
+            if (m_size > 0)
+                std::copy_n(m_chunks.front().get(), m_size, first.get());
+            if (m_chunks.empty())
+                m_chunks.push_back(std::move(first));
+            else
+                m_chunks.front() = std::move(first);
+            m_firstCapacity = capacity;
+        } else if (m_size >= chunkSize && (m_size & mask) == 0) {
+            m_chunks.push_back(allocateBlock<T>(chunkSize, true));
+        }
+        m_chunks[size_t(m_size >> shift)][m_size & mask] = value;
         ++m_size;
     }
     T& operator[](qint64 i) { return m_chunks[size_t(i >> shift)][i & mask]; }
@@ -65,6 +77,7 @@ private:
     static constexpr qint64 mask = chunkSize - 1;
     std::vector<Block<T>> m_chunks;
     qint64 m_size = 0;
+    qint64 m_firstCapacity = 0;
 };
 
 struct CellEntry
@@ -94,10 +107,18 @@ public:
             return {};
         if (m_units + length > GridSheetBuilder::maxTextUnits)
             throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
-        if (m_blocks.empty() || m_used + length > m_blockSize) {
+        if (m_blocks.size() == 1 && m_blockSize < blockUnits && m_used + length <= blockUnits &&
+            m_used + length > m_blockSize) {
+            // The first block grows up to a full block before a second one is begun.
+            const qint64 size = std::min(blockUnits, std::max(m_blockSize * 2, m_used + length));
+            Block<char16_t> first = allocateBlock<char16_t>(size, false);
+            std::copy_n(m_blocks.front().get(), m_used, first.get());
+            m_blocks.front() = std::move(first);
+            m_blockSize = size;
+        } else if (m_blocks.empty() || m_used + length > m_blockSize) {
             if (m_blocks.size() >= maxBlocks)
                 throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
-            m_blockSize = std::max(blockUnits, length);
+            m_blockSize = std::max(m_blocks.empty() ? firstUnits : blockUnits, length);
             m_blocks.push_back(allocateBlock<char16_t>(m_blockSize, !m_blocks.empty()));
             m_used = 0;
         }
@@ -116,6 +137,7 @@ public:
 private:
     static constexpr int blockShift = 20;
     static constexpr qint64 blockUnits = qint64(1) << blockShift;
+    static constexpr qint64 firstUnits = 4096;
     static constexpr size_t maxBlocks = size_t(1) << (32 - blockShift);
     std::vector<Block<char16_t>> m_blocks;
     qint64 m_blockSize = 0;

@@ -6,7 +6,8 @@
 #include <QTest>
 #include <zip.h>
 
-void WorkbookFixtures::writeZip(const QString& path, const Entries& entries)
+void WorkbookFixtures::writeZip(const QString& path, const Entries& entries,
+                                const QByteArray& password)
 {
     QFile::remove(path);
     int error = 0;
@@ -19,7 +20,14 @@ void WorkbookFixtures::writeZip(const QString& path, const Entries& entries)
         memcpy(copy, contents.constData(), size_t(contents.size()));
         zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(contents.size()), 1);
         QVERIFY(source);
-        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+        const zip_int64_t index =
+            zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        if (!password.isEmpty()) {
+            QCOMPARE(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256,
+                                             password.constData()),
+                     0);
+        }
     }
     QCOMPARE(zip_close(archive), 0);
 }

@@ -12,8 +12,9 @@ namespace WorkbookFixtures {
 
 using Entries = QList<QPair<QString, QByteArray>>;
 
-// A ZIP file at path holding these entries (deflated), in this order.
-void writeZip(const QString& path, const Entries& entries);
+// A ZIP file at path holding these entries (deflated), in this order; encrypted with AES when
+// a password is given.
+void writeZip(const QString& path, const Entries& entries, const QByteArray& password = {});
 
 // The parts of a one-sheet .xlsx around the given worksheet body (what goes inside
 // <sheetData>), shared-string items (<si> elements) and cell formats.
@@ -32,7 +33,7 @@ struct Xlsx
 // The sheet as trevasol-cli hoja prints it.
 QByteArray listing(const Sheet& sheet);
 
-// The text of the test data file with this name.
+// The path of the test data file with this name.
 QString dataFile(const QString& name);
 
 } // namespace WorkbookFixtures
