@@ -20,5 +20,8 @@ public:
     class Backend;
 
 private:
+    QString m_path;
+    QString m_temporaryPath;
+    int m_lastRow = 1;
     std::unique_ptr<Backend> m_backend;
 };

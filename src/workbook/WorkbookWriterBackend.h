@@ -1,0 +1,16 @@
+#pragma once
+
+#include "WorkbookWriter.h"
+
+// One file format behind WorkbookWriter. It writes to a path WorkbookWriter chose beside the
+// target; WorkbookWriter checks cell order and moves the finished file into place.
+class WorkbookWriter::Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // Rows and columns from 1, rows never decreasing; the text is never empty.
+    virtual void setText(int row, int column, const QString& text) = 0;
+    // Writes the whole file. Called once; the backend is not used afterwards.
+    virtual void save() = 0;
+};

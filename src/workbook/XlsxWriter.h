@@ -1,0 +1,29 @@
+#pragma once
+
+#include "WorkbookWriterBackend.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+// Writes an OOXML workbook (.xlsx) of one sheet of text cells through libxlsxwriter in its
+// constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
+// a large export never sits in memory.
+class XlsxWriter final : public WorkbookWriter::Backend
+{
+public:
+    // Writes to path; messages name the workbook as fileName.
+    XlsxWriter(const QString& path, const QString& fileName, const QString& sheetName);
+    ~XlsxWriter() override;
+
+    void setText(int row, int column, const QString& text) override;
+    void save() override;
+
+private:
+    QString m_fileName;
+    QByteArray m_temporaryFolder; // libxlsxwriter keeps the pointer
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+};

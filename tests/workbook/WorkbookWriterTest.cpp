@@ -1,0 +1,255 @@
+#include "WorkbookWriter.h"
+
+#include "Sheet.h"
+#include "WorkbookError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+namespace {
+
+using Cells = std::map<std::pair<int, int>, QString>;
+
+// A template bigger than any real one in the ways that matter to the formats: accents, a
+// UTF-16 text longer than a BIFF record, and enough distinct texts for several CONTINUE records.
+Cells templateCells()
+{
+    Cells cells;
+    const QStringList headers{QStringLiteral("CLAVE PRODUCTO"), QStringLiteral("DESCRIPCIÓN"),
+                              QStringLiteral("AÑO"), QStringLiteral("PRECIO €")};
+    for (int column = 1; column <= headers.size(); ++column)
+        cells[{1, column}] = headers[column - 1];
+    for (int row = 2; row <= 401; ++row) {
+        cells[{row, 1}] = QStringLiteral("´P%1").arg(row, 5, 10, QLatin1Char('0'));
+        cells[{row, 2}] = QStringLiteral("Aceite de oliva ñandú número %1 ").arg(row).repeated(4);
+        cells[{row, 3}] = QStringLiteral("00123");
+        cells[{row, 4}] = QStringLiteral("15.50");
+    }
+    cells[{2, 4}] = QStringLiteral("precio en € con acentuación ").repeated(180);
+    return cells;
+}
+
+void write(const QString& path, const Cells& cells)
+{
+    WorkbookWriter writer(path, QStringLiteral("Productos"));
+    for (const auto& [position, text] : cells)
+        writer.setText(position.first, position.second, text);
+    writer.save();
+}
+
+QString python3WithXlrd()
+{
+    for (const QString& candidate :
+         {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class WorkbookWriterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formats_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("xls") << "Plantilla_Productos.xls";
+        QTest::newRow("xlsx") << "Plantilla_ActualizaCostos.xlsx";
+    }
+
+    void readsBackTheSameCells_data() { formats_data(); }
+    void readsBackTheSameCells()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        Cells cells = templateCells();
+        {
+            WorkbookWriter writer(path, QStringLiteral("Productos"));
+            for (const auto& [position, text] : cells)
+                writer.setText(position.first, position.second, text);
+            // Within a row columns may come in any order; an empty text leaves no cell.
+            writer.setText(402, 3, QStringLiteral("último"));
+            writer.setText(402, 1, QStringLiteral("primero"));
+            writer.setText(402, 5, QString());
+            writer.save();
+        }
+        cells[{402, 1}] = QStringLiteral("primero");
+        cells[{402, 3}] = QStringLiteral("último");
+
+        const auto sheet = WorkbookReader::readFirstSheet(path);
+        QCOMPARE(sheet->lastRow(), 402);
+        QCOMPARE(sheet->lastColumn(), 4);
+        for (const auto& [position, text] : cells) {
+            QCOMPARE(sheet->text(position.first, position.second), text);
+            QCOMPARE(sheet->kind(position.first, position.second), CellKind::Text);
+        }
+        QCOMPARE(sheet->kind(402, 2), CellKind::Empty);
+    }
+
+    void xlrdReadsTheSameCells_data() { formats_data(); }
+    void xlrdReadsTheSameCells()
+    {
+        QFETCH(QString, fileName);
+        const QString python = python3WithXlrd();
+        if (python.isEmpty())
+            QSKIP("python3 with xlrd is not installed");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        const Cells cells = templateCells();
+        write(path, cells);
+
+        QProcess xlrd;
+        xlrd.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+sheet = book.sheet_by_index(0)
+cells = {'%d,%d' % (r + 1, c + 1): sheet.cell_value(r, c)
+         for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell_type(r, c)}
+json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
+)"),
+                            path});
+        QVERIFY(xlrd.waitForFinished(60000));
+        QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
+        const QJsonObject read = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).object();
+        QCOMPARE(read.value(QLatin1String("sheets")).toVariant().toStringList(),
+                 QStringList{QStringLiteral("Productos")});
+        const QJsonObject readCells = read.value(QLatin1String("cells")).toObject();
+        QCOMPARE(readCells.size(), qsizetype(cells.size()));
+        for (const auto& [position, text] : cells) {
+            const QString key = QStringLiteral("%1,%2").arg(position.first).arg(position.second);
+            QCOMPARE(readCells.value(key).toString(), text);
+        }
+    }
+
+    void libreOfficeReadsTheSameCells()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QTemporaryDir folder;
+        const Cells cells = templateCells();
+        write(folder.filePath(QStringLiteral("libro.xls")), cells);
+        write(folder.filePath(QStringLiteral("libro2.xlsx")), cells);
+
+        QProcess office;
+        office.start(soffice,
+                     {QStringLiteral("-env:UserInstallation=file://") + folder.filePath("profile"),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                      QStringLiteral("--outdir"), folder.filePath(QStringLiteral("csv")),
+                      folder.filePath(QStringLiteral("libro.xls")),
+                      folder.filePath(QStringLiteral("libro2.xlsx"))});
+        QVERIFY(office.waitForFinished(180000));
+        for (const QString& name : {QStringLiteral("libro.csv"), QStringLiteral("libro2.csv")}) {
+            QFile csv(folder.filePath(QStringLiteral("csv/") + name));
+            QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(name));
+            const QStringList lines =
+                QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 401);
+            // None of the texts holds a comma or a quote, so the fields are plain.
+            for (int row = 1; row <= lines.size(); ++row) {
+                const QStringList fields = lines[row - 1].split(QLatin1Char(','));
+                QCOMPARE(fields.size(), 4);
+                for (int column = 1; column <= 4; ++column)
+                    QCOMPARE(fields[column - 1], cells.at({row, column}));
+            }
+        }
+    }
+
+    void replacesAnOlderFileLeavingNothingElse_data() { formats_data(); }
+    void replacesAnOlderFileLeavingNothingElse()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        write(path, {{{1, 1}, QStringLiteral("antes")}, {{1, 2}, QStringLiteral("columna")}});
+        write(path, {{{1, 1}, QStringLiteral("después")}});
+
+        const auto sheet = WorkbookReader::readFirstSheet(path);
+        QCOMPARE(sheet->text(1, 1), QStringLiteral("después"));
+        QCOMPARE(sheet->lastColumn(), 1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    }
+
+    void refusesWhatItCannotWrite_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("csv") << "Plantilla.csv"
+                             << "Hoja"
+                             << "solo se escriben libros .xls y .xlsx";
+        QTest::newRow("missing folder") << "no/existe/Plantilla.xls"
+                                        << "Hoja"
+                                        << "no/existe/Plantilla.xls";
+        QTest::newRow("sheet name") << "Plantilla.xlsx"
+                                    << "Hoja[1]"
+                                    << "nombre de hoja";
+    }
+    void refusesWhatItCannotWrite()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, sheetName);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        try {
+            WorkbookWriter writer(folder.filePath(fileName), sheetName);
+            QFAIL("accepted a workbook it cannot write");
+        } catch (const WorkbookError& error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(message)),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+
+    void aBadCellLeavesTheOlderFileAlone_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("length");
+        QTest::newRow("xls: row before the last") << "t.xls" << 1 << 1 << 1;
+        QTest::newRow("xlsx: row before the last") << "t.xlsx" << 1 << 1 << 1;
+        QTest::newRow("xls: text over 32767") << "t.xls" << 3 << 1 << 32768;
+        QTest::newRow("xlsx: text over 32767") << "t.xlsx" << 3 << 1 << 32768;
+        QTest::newRow("xls: row 65537") << "t.xls" << 65537 << 1 << 1;
+        QTest::newRow("xls: column 257") << "t.xls" << 3 << 257 << 1;
+    }
+    void aBadCellLeavesTheOlderFileAlone()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        write(path, {{{1, 1}, QStringLiteral("antes")}});
+        {
+            WorkbookWriter writer(path, QStringLiteral("Hoja"));
+            writer.setText(2, 1, QStringLiteral("nuevo"));
+            QVERIFY_THROWS_EXCEPTION(
+                WorkbookError, writer.setText(row, column, QString(length, QLatin1Char('x'))));
+        }
+        QCOMPARE(WorkbookReader::readFirstSheet(path)->text(1, 1), QStringLiteral("antes"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkbookWriterTest)
+#include "WorkbookWriterTest.moc"
