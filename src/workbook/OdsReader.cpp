@@ -436,7 +436,7 @@ void ContentParser::endRow()
     qint64 perRow = 0;
     for (const ValueSpan& span : m_rowValues)
         perRow += span.repeat;
-    if (perRow * m_rowRepeat > GridSheetBuilder::maxCells) {
+    if (perRow > GridSheetBuilder::maxCells || perRow * m_rowRepeat > GridSheetBuilder::maxCells) {
         throw WorkbookError(
             QStringLiteral("La hoja tiene más de %1 celdas con valor; no se puede leer.")
                 .arg(GridSheetBuilder::maxCells));

@@ -28,14 +28,14 @@ bool parseBounded(std::string_view digits, int limit, int* value)
 {
     if (digits.empty())
         return false;
-    int result = 0;
+    qint64 result = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9')
             return false;
         if (result <= limit)
             result = result * 10 + (c - '0');
     }
-    *value = std::min(result, limit + 1);
+    *value = int(std::min<qint64>(result, qint64(limit) + 1));
     return true;
 }
 
