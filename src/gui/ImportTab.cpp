@@ -68,6 +68,7 @@ ImportTab::ImportTab(Importer& importer, QWidget* parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->horizontalHeader()->setDefaultSectionSize(140);
 
     auto* footer = panel(QStringLiteral("pnlBotones") + suffix, this);
     auto* footerLayout = new QHBoxLayout(footer);
