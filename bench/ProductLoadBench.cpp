@@ -1,0 +1,260 @@
+// Times Buscar on the products tab (the header check and CargarProductos) from a workbook to a
+// filled staging table, for a 100,000-row .xlsx and a 65,535-row .xls (as much as BIFF8 holds),
+// against two baselines measured in the same run on the same .xlsx: python3-openpyxl in
+// read-only mode merely iterating the values, and `unzip -p` of the sheet's XML.
+// The layout is the demo store's: 20 fixed columns, 2 price lists x 2, 2 warehouses = 26.
+// The workbooks are written by a child process, and each Buscar runs in a fresh child process
+// of its own, so that no run finds the sheet that the reader keeps from the run before and each
+// peak memory figure is one Buscar's.
+// Usage: bench_product_load [xlsxRows]   (default 100000)
+
+#include "AppFolder.h"
+#include "DemoStore.h"
+#include "ImportSession.h"
+#include "Importer.h"
+#include "Messages.h"
+#include "WorkbookWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int columns = 26;
+
+QString cellText(int row, int column)
+{
+    static const QStringList fixed{{},
+                                   {},
+                                   {},
+                                   {},
+                                   QStringLiteral("PZA"),
+                                   {},
+                                   QStringLiteral("S/U"),
+                                   QStringLiteral("INVENTARIO"),
+                                   QStringLiteral("ABARROTES"),
+                                   QStringLiteral("PATRONA"),
+                                   QStringLiteral("PZA"),
+                                   {},
+                                   QStringLiteral("16"),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("10"),
+                                   QStringLiteral("2"),
+                                   QStringLiteral("S"),
+                                   QStringLiteral("VENTA"),
+                                   QStringLiteral("01010101")};
+    switch (column) {
+    case 1:
+        return QStringLiteral("P%1").arg(row, 6, 10, QLatin1Char('0'));
+    case 2:
+        return QStringLiteral("PRODUCTO DE PRUEBA NÚMERO %1").arg(row);
+    case 3:
+        return QStringLiteral("PRODUCTO DE PRUEBA NÚMERO %1 20/12/40ML").arg(row);
+    case 4:
+        return QStringLiteral("GRUPO %1").arg(row % 40);
+    case 6:
+        return QStringLiteral("75%1").arg(row, 11, 10, QLatin1Char('0'));
+    case 12:
+        return QStringLiteral("%1.%2").arg(row % 500).arg(row % 100);
+    default:
+        if (column <= 20)
+            return fixed[column - 1];
+        if (column <= 24)
+            return column % 2 ? QStringLiteral("15.5") : QStringLiteral("1");
+        return column % 2 ? QStringLiteral("1") : QStringLiteral("0");
+    }
+}
+
+void writeWorkbook(const QString& path, int dataRows)
+{
+    WorkbookWriter writer(path, QStringLiteral("Productos"));
+    for (int column = 1; column <= columns; ++column)
+        writer.setText(1, column, QStringLiteral("COLUMNA %1").arg(column));
+    for (int row = 2; row <= dataRows + 1; ++row) {
+        for (int column = 1; column <= columns; ++column)
+            writer.setText(row, column, cellText(row, column));
+    }
+    writer.save();
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing
+{
+    double wallMs = -1;
+    double cpuMs = -1; // user + system, every thread
+};
+
+// The run of median elapsed time.
+Timing median(std::vector<Timing> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const Timing& a, const Timing& b) { return a.wallMs < b.wallMs; });
+    return runs[runs.size() / 2];
+}
+
+// A command's times, its output thrown away; negative figures when it failed.
+Timing timeCommand(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return {};
+    return {double(timer.nsecsElapsed()) / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+struct BuscarRun
+{
+    Timing time;
+    long peakMb = 0;
+    int rows = 0;
+};
+
+// One Buscar in a child process: "--buscar folder path" prints "wall-ms cpu-ms peak-MB rows".
+BuscarRun runBuscar(const QString& program, const QString& folder, const QString& path)
+{
+    QProcess child;
+    child.start(program, {QStringLiteral("--buscar"), folder, path});
+    BuscarRun run;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return run;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() == 4) {
+        run.time = {figures[0].toDouble(), figures[1].toDouble()};
+        run.peakMb = figures[2].toLong();
+        run.rows = figures[3].toInt();
+    }
+    return run;
+}
+
+int buscar(const QString& folder, const QString& path)
+{
+    AppFolder::setPath(folder);
+    StderrOperator quiet;
+    setOperator(&quiet);
+    ImportSession session;
+    if (!session.FormCreate())
+        return 1;
+    Importer& products = *session.importer(QStringLiteral("productos"));
+    const double cpuBefore = cpuMs(RUSAGE_SELF);
+    QElapsedTimer timer;
+    timer.start();
+    if (!products.validateColumns(path) || !products.load(path))
+        return 1;
+    std::printf("%.1f %.1f %ld %d\n", double(timer.nsecsElapsed()) / 1e6,
+                cpuMs(RUSAGE_SELF) - cpuBefore, peakMegabytes(), products.staging().rowCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--write")) {
+        writeWorkbook(arguments[2], arguments[3].toInt());
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--buscar"))
+        return buscar(arguments[2], arguments[3]);
+    const int xlsxRows = arguments.size() > 1 ? arguments[1].toInt() : 100'000;
+    const int xlsRows = 65'535;
+
+    QTemporaryDir folder;
+    const QString xlsx = folder.filePath(QStringLiteral("productos.xlsx"));
+    const QString xls = folder.filePath(QStringLiteral("productos.xls"));
+    for (const auto& [path, rows] : {std::pair{xlsx, xlsxRows}, std::pair{xls, xlsRows}}) {
+        if (QProcess::execute(app.applicationFilePath(),
+                              {QStringLiteral("--write"), path, QString::number(rows)}) != 0)
+            return 1;
+    }
+
+    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
+    DemoStore::create(database, true, true);
+    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
+    ini.close();
+    std::printf(
+        "layout: 26 columns (20 fixed, 2 price lists x 2, 2 warehouses: the demo store's)\n");
+
+    std::vector<Timing> xlsxRuns, xlsRuns, unzipRuns, openpyxlRuns;
+    BuscarRun xlsxRun, xlsRun;
+    long xlsxPeak = 0, xlsPeak = 0;
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                       "for row in wb.worksheets[0].iter_rows(values_only=True):\n"
+                       "    for value in row: pass\n");
+    for (int run = 0; run < 3; ++run) {
+        xlsxRun = runBuscar(app.applicationFilePath(), folder.path(), xlsx);
+        xlsRun = runBuscar(app.applicationFilePath(), folder.path(), xls);
+        if (xlsxRun.time.wallMs < 0 || xlsRun.time.wallMs < 0)
+            return 1;
+        xlsxRuns.push_back(xlsxRun.time);
+        xlsRuns.push_back(xlsRun.time);
+        xlsxPeak = std::max(xlsxPeak, xlsxRun.peakMb);
+        xlsPeak = std::max(xlsPeak, xlsRun.peakMb);
+        unzipRuns.push_back(
+            timeCommand(QStringLiteral("unzip"),
+                        {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")}));
+        if (run == 0) // one run: it takes a while
+            openpyxlRuns.push_back(timeCommand(QStringLiteral("/usr/bin/python3"),
+                                               {QStringLiteral("-c"), script, xlsx}));
+    }
+
+    const Timing xlsxTime = median(xlsxRuns);
+    const Timing unzipTime = median(unzipRuns);
+    const Timing openpyxlTime = median(openpyxlRuns);
+    std::printf("(wall / cpu: elapsed time, and user + system time of every thread)\n");
+    std::printf(".xlsx %d rows (%lld bytes): Buscar median %.0f / %.0f ms, %d rows staged, "
+                "peak memory %ld MB\n",
+                xlsxRows, static_cast<long long>(QFileInfo(xlsx).size()), xlsxTime.wallMs,
+                xlsxTime.cpuMs, xlsxRun.rows, xlsxPeak);
+    const Timing xlsTime = median(xlsRuns);
+    std::printf(".xls  %d rows (%lld bytes): Buscar median %.0f / %.0f ms, %d rows staged, "
+                "peak memory %ld MB\n",
+                xlsRows, static_cast<long long>(QFileInfo(xls).size()), xlsTime.wallMs,
+                xlsTime.cpuMs, xlsRun.rows, xlsPeak);
+    std::printf("baseline unzip -p of the sheet: median %.0f / %.0f ms -> Buscar is %.2fx wall, "
+                "%.2fx cpu (target <= 3x)\n",
+                unzipTime.wallMs, unzipTime.cpuMs, xlsxTime.wallMs / unzipTime.wallMs,
+                xlsxTime.cpuMs / unzipTime.cpuMs);
+    if (openpyxlTime.wallMs > 0)
+        std::printf("baseline openpyxl read-only iteration: %.0f / %.0f ms -> Buscar is %.1fx "
+                    "faster wall, %.1fx cpu (target >= 10x)\n",
+                    openpyxlTime.wallMs, openpyxlTime.cpuMs, openpyxlTime.wallMs / xlsxTime.wallMs,
+                    openpyxlTime.cpuMs / xlsxTime.cpuMs);
+    else
+        std::printf("baseline openpyxl: not available (/usr/bin/python3 with python3-openpyxl)\n");
+    std::printf("peak memory target: < 300 MB\n");
+    return 0;
+}
