@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "FileDialog.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
 #include "RecordingOperator.h"
+#include "StagingTable.h"
 #include "TestStore.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 class MainWindowTest : public QObject
 {
@@ -67,6 +70,44 @@ private Q_SLOTS:
 
         QVERIFY(store.logText().contains(
             QStringLiteral(" ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n")));
+    }
+
+    // Closing while a load lets events through waits for the load, then closes the store.
+    void aCloseDuringALongOperationWaitsForIt()
+    {
+        struct TurningOperator : RecordingOperator
+        {
+            void processEvents() override
+            {
+                RecordingOperator::processEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        TestStore store;
+        TurningOperator op;
+        ImportTab::setTemplateOpener([](const QString&) { return true; });
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        window.findChild<QPushButton*>(QStringLiteral("BBPlantilla"))->click();
+        const QString workbook = store.folder() + QStringLiteral("/Plantilla_Productos.xls");
+        QVERIFY(QFile::exists(workbook));
+
+        FileDialog::setNextFileName(workbook);
+        bool heldOpen = false;
+        QTimer::singleShot(0, &window, [&] {
+            window.close(); // arrives while the loader turns the event loop
+            heldOpen = window.isVisible() && session.FDCConexion.isOpen();
+        });
+        window.findChild<QPushButton*>(QStringLiteral("BBBuscar"))->click();
+        QVERIFY(op.eventsProcessed() > 0);
+        QVERIFY(heldOpen);
+        QCOMPARE(session.FDMDatos.rowCount(), 1);
+        QVERIFY(
+            op.lines().contains(QStringLiteral("Información: Productos cargados exitosamente.")));
+        QVERIFY(!window.isVisible());
+        QVERIFY(!session.FDCConexion.isOpen());
     }
 
     void withoutADatabaseTheProgramEnds()
