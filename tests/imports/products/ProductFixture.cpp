@@ -6,13 +6,16 @@
 
 #include <QDir>
 
-ProductFixture::ProductFixture(TestStore::Options options, int priceLists, int warehouses)
+ProductFixture::ProductFixture(TestStore::Options options, int priceLists, int warehouses,
+                               const QStringList& before)
     : store(options)
 {
     if (options.demoData) {
         store.setActivePriceLists(priceLists);
         store.setActiveWarehouses(warehouses);
     }
+    for (const QString& sql : before)
+        store.exec(sql);
     if (!session.FormCreate())
         throw StoreError(QStringLiteral("La sesion de prueba no se conecto"));
 }

@@ -15,8 +15,9 @@
 class ProductFixture
 {
 public:
-    explicit ProductFixture(TestStore::Options options = {}, int priceLists = 2,
-                            int warehouses = 2);
+    // before: statements run on the store ahead of the start-up.
+    explicit ProductFixture(TestStore::Options options = {}, int priceLists = 2, int warehouses = 2,
+                            const QStringList& before = {});
 
     ProductImporter& importer();
     StagingTable& staged() { return session.FDMDatos; }

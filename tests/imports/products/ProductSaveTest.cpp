@@ -29,6 +29,7 @@ private Q_SLOTS:
     void refusalWording_data();
     void refusalWording();
     void retryAfterAnErrorWritesNothingTwice();
+    void quotedListAndWarehouseNames();
     void lookups();
 };
 
@@ -414,6 +415,31 @@ void ProductSaveTest::retryAfterAnErrorWritesNothingTwice()
                  .toInt(),
              1);
     QVERIFY(f.log("BuscaProducto").filter("repetido").isEmpty());
+}
+
+// Names come from the store and may hold anything, a double quote included.
+void ProductSaveTest::quotedListAndWarehouseNames()
+{
+    ProductFixture f({}, 2, 2,
+                     {R"(update "Precios" set "Nombre" = 'Publico "VIP"' where "Precio" = 1)",
+                      R"(update "almacenes" set "Nombre" = 'Matriz "1", ' where "Almacen" = 1)"});
+    const QString path = f.importer().writeTemplate();
+    QCOMPARE(f.header().mid(20, 3),
+             (QStringList{"Publico \"VIP\"", "RANGO Publico \"VIP\"", "Mayoreo"}));
+    QVERIFY(f.importer().validateColumns(path));
+    QVERIFY(f.importer().load(f.workbook({f.cells("NUEVO1", "PRODUCTO NUEVO")})));
+
+    QCOMPARE(f.importer().save().refused, 0);
+    QCOMPARE(text(f, R"(select list(s, ',') from (select e."Almacen" || ':' || e."Mostrar" as s
+                        from "Existencias" e join "Productos" p on p."Producto" = e."Producto"
+                        where p."Clave_Producto" = 'NUEVO1' order by e."Almacen"))"),
+             QString("1:1,2:0"));
+    QCOMPARE(text(f, R"(select list(s, ',') from (select p."Precio" || ':' || p."Precio_Venta"
+                        || ':' || p."Rango_Menor" as s from "Costo_Precio" p
+                        join "Costos" c on c."Costo" = p."Costo" join "Productos" r
+                        on r."Producto" = c."Producto" where r."Clave_Producto" = 'NUEVO1'
+                        order by p."Precio"))"),
+             QString("1:15.5000:1.0000,2:14.0000:6.0000"));
 }
 
 void ProductSaveTest::lookups()
