@@ -17,11 +17,7 @@ namespace {
 // A server database needs a login; ask for what the environment did not give.
 Credentials promptCredentials(const QString& databaseName)
 {
-    Credentials credentials;
-    const QString user = qEnvironmentVariable("TREVASOL_USUARIO");
-    if (!user.isEmpty())
-        credentials.userName = user;
-    credentials.password = qEnvironmentVariable("TREVASOL_CLAVE");
+    Credentials credentials = credentialsFromEnvironment();
     if (credentials.password.isEmpty()) {
         bool ok = false;
         const QString text =

@@ -29,11 +29,7 @@ QString readLine(bool echo)
 
 Credentials promptTerminalCredentials(const QString& databaseName)
 {
-    Credentials credentials;
-    const QString user = qEnvironmentVariable("TREVASOL_USUARIO");
-    if (!user.isEmpty())
-        credentials.userName = user;
-    credentials.password = qEnvironmentVariable("TREVASOL_CLAVE");
+    Credentials credentials = credentialsFromEnvironment();
     if (credentials.password.isEmpty() && isatty(STDIN_FILENO)) {
         const QByteArray prompt = QStringLiteral("Contraseña de %1 para %2: ")
                                       .arg(credentials.userName, databaseName)

@@ -18,7 +18,20 @@ namespace {
 const QString kModule = QStringLiteral("UDM_Plantilla");
 const QString kProcedure = QStringLiteral("conectar");
 
-Credentials credentialsFromEnvironment(const QString&)
+Credentials environmentOnly(const QString&)
+{
+    return credentialsFromEnvironment();
+}
+
+StoreConnection::CredentialsSource& credentialsSource()
+{
+    static StoreConnection::CredentialsSource source = environmentOnly;
+    return source;
+}
+
+} // namespace
+
+Credentials credentialsFromEnvironment()
 {
     Credentials credentials;
     const QString user = qEnvironmentVariable("TREVASOL_USUARIO");
@@ -27,14 +40,6 @@ Credentials credentialsFromEnvironment(const QString&)
     credentials.password = qEnvironmentVariable("TREVASOL_CLAVE");
     return credentials;
 }
-
-StoreConnection::CredentialsSource& credentialsSource()
-{
-    static StoreConnection::CredentialsSource source = credentialsFromEnvironment;
-    return source;
-}
-
-} // namespace
 
 StoreConnection::StoreConnection()
 {
@@ -149,7 +154,7 @@ void StoreConnection::rollback() {}
 
 void StoreConnection::setCredentialsSource(CredentialsSource source)
 {
-    credentialsSource() = source ? std::move(source) : credentialsFromEnvironment;
+    credentialsSource() = source ? std::move(source) : environmentOnly;
 }
 
 bool StoreConnection::isServerName(const QString& databaseName)

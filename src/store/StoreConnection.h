@@ -17,6 +17,9 @@ struct Credentials
     QString password;
 };
 
+// TREVASOL_USUARIO (SYSDBA when unset) and TREVASOL_CLAVE.
+Credentials credentialsFromEnvironment();
+
 // The main connection to the store database (FDCConexion): Firebird through Qt's QIBASE driver,
 // character set ISO8859_1, every statement committed on its own.
 //
