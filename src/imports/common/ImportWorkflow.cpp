@@ -41,6 +41,8 @@ QString ImportWorkflow::handlerName(const QString& action) const
 
 HandlerResult ImportWorkflow::plantillaClick()
 {
+    if (isRunning())
+        return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     m_controls.setButtonEnabled(TabButton::Plantilla, false);
     HandlerResult result = HandlerResult::Succeeded;
@@ -62,6 +64,8 @@ HandlerResult ImportWorkflow::plantillaClick()
 
 HandlerResult ImportWorkflow::buscarClick()
 {
+    if (isRunning())
+        return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
     m_controls.setButtonEnabled(TabButton::Buscar, false);
@@ -107,6 +111,8 @@ HandlerResult ImportWorkflow::buscarClick()
 
 HandlerResult ImportWorkflow::verificarClick()
 {
+    if (isRunning())
+        return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
     try {
@@ -128,6 +134,8 @@ HandlerResult ImportWorkflow::verificarClick()
 
 HandlerResult ImportWorkflow::guardarClick()
 {
+    if (isRunning())
+        return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
     try {

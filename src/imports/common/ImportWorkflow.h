@@ -42,7 +42,9 @@ enum class HandlerResult
 
 // The shared shape of the four button handlers: disable the button, run the tab's routine, show
 // the tab's message, enable the others, log an error with the handler's name. Written once; the
-// tabs differ only in their Importer and its TabTexts.
+// tabs differ only in their Importer and its TabTexts. While one handler of a tab lets events
+// through, the tab's other buttons do nothing: a Buscar in the middle of a Guardar would swap
+// the rows under the save.
 class ImportWorkflow
 {
 public:

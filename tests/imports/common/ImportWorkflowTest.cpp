@@ -69,6 +69,8 @@ public:
     void verify() override { run(verifyStep); }
     SaveOutcome save() override
     {
+        if (duringSave)
+            duringSave();
         run(saveStep);
         return SaveOutcome{refused, 0};
     }
@@ -84,6 +86,7 @@ public:
          verifyStep = Step::Succeed, saveStep = Step::Succeed;
     int refused = 0;
     bool optionSeen = false;
+    std::function<void()> duringSave;
     TabTexts m_texts;
 
 private:
@@ -250,6 +253,18 @@ private Q_SLOTS:
                                           "Advertencia: No se guardaron 1 pruebas."}));
         QCOMPARE(m_table->rowCount(), 1);
         QCOMPARE(m_controls.path(), QStringLiteral("/d/a.xls"));
+    }
+
+    // A Buscar pressed while Guardar lets events through must not swap the rows under it.
+    void otherButtonsOfTheTabWaitWhileAHandlerRuns()
+    {
+        RecordingOperator op;
+        m_importer->addRow(QStringLiteral("uno"));
+        HandlerResult reentered = HandlerResult::Succeeded;
+        m_importer->duringSave = [&] { reentered = m_workflow->buscarClick(); };
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::Succeeded);
+        QCOMPARE(reentered, HandlerResult::Cancelled);
+        QCOMPARE(op.lines(), QStringList{"Información: Guardados."});
     }
 
     void guardarErrorKeepsTheRows()
