@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-
 #include <zlib.h>
 
 namespace StoredZip {

@@ -22,16 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"xl/_rels/workbook.xml.rels",
          "<Relationships><Relationship Id=\"rId1\" Type=\"" + relationships +
              "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-             relationships + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-                             "<Relationship Id=\"rId3\" Type=\"" +
+             relationships +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+             "<Relationship Id=\"rId3\" Type=\"" +
              relationships + "/styles\" Target=\"styles.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", parts.value(0)},
         {"xl/sharedStrings.xml", parts.size() > 1 ? parts[1] : QByteArray("<sst/>")},
         {"xl/styles.xml", parts.size() > 2 ? parts[2] : QByteArray("<styleSheet/>")},
-        {"xl/workbook.xml",
-         parts.size() > 3 ? parts[3]
-                          : "<workbook xmlns:r=\"" + relationships +
-                                "\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"}};
+        {"xl/workbook.xml", parts.size() > 3
+                                ? parts[3]
+                                : "<workbook xmlns:r=\"" + relationships +
+                                      "\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"}};
     try {
         const ZipArchive package(StoredZip::build(entries), QStringLiteral("fuzz.xlsx"));
         const auto sheet = XlsxReader(package).readFirstSheet();
