@@ -1,6 +1,7 @@
 #include "PartySheetLoader.h"
 
 #include "Bitacora.h"
+#include "ControlsDisabled.h"
 #include "Messages.h"
 #include "PartyLoadError.h"
 #include "RegionalFormat.h"
@@ -51,18 +52,6 @@ void copyRows(const StagingTable& from, StagingTable& to)
     }
 }
 
-// Sends one grid reset for the whole swap, even when the copy fails.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(StagingTable& table) : m_table(table) { m_table.disableControls(); }
-    ~ControlsDisabled() { m_table.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    StagingTable& m_table;
-};
 
 } // namespace
 
