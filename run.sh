@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTREVASOL_BUILD_TESTS=OFF -DTREVASOL_BUILD_BENCH=OFF > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build --target trevasol trevasol-cli
 
 # The demo database and its zentaflo.ini go beside the executables, once.
