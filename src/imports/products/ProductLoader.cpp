@@ -19,6 +19,9 @@ namespace {
 
 bool isBlankOrControl(QChar c)
 {
+    // Printable ASCII, most cells' ends, needs no look at the character tables.
+    if (c.unicode() > 0x20 && c.unicode() < 0x7f)
+        return false;
     return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
@@ -57,7 +60,7 @@ enum class Verdict
 class SeenTexts
 {
 public:
-    explicit SeenTexts(int width) : m_width(width) {}
+    SeenTexts(int width, qsizetype rows) : m_width(width) { m_texts.reserve(rows); }
     bool contains(const QString& text) const { return m_texts.contains(text.toLatin1()); }
     void insert(const QString& text)
     {
@@ -90,9 +93,9 @@ public:
     // The first cell of the rows 2 to lastRow that stops the load, as [row, column].
     std::optional<std::pair<int, int>> judgeRows(int lastRow)
     {
-        SeenTexts descriptions(m_table.fields().at(Descripcion).width);
-        SeenTexts keys(m_table.fields().at(ClaveProducto).width);
         const size_t rows = size_t(std::max(lastRow - 1, 1));
+        SeenTexts descriptions(m_table.fields().at(Descripcion).width, qsizetype(rows));
+        SeenTexts keys(m_table.fields().at(ClaveProducto).width, qsizetype(rows));
         m_verdicts.reserve(rows);
         m_numbers.reserve(rows * size_t(lastNumberField - firstNumberField + 1 + m_priceColumns));
         m_shows.reserve(rows * size_t(m_warehouseColumns));
