@@ -32,5 +32,10 @@ void GuiOperator::setBusy(bool busy)
 
 void GuiOperator::processEvents()
 {
+    // Loops call this for every row; turning the event loop a few dozen times a second keeps
+    // the window alive without letting it cost more than the rows themselves.
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 15)
+        return;
     QCoreApplication::processEvents();
+    m_sinceEvents.start();
 }

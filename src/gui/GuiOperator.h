@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include <QElapsedTimer>
+
 class QWidget;
 
 // The operator as the window serves it: message boxes, the wait cursor, and the event loop
@@ -19,4 +21,5 @@ public:
 
 private:
     QWidget* m_parent;
+    QElapsedTimer m_sinceEvents;
 };
