@@ -4,22 +4,20 @@
 
 QString fillErrorTemplate(const QString& text, const QString& className, const QString& message)
 {
-    QString out = text;
-    // Placeholders are replaced in one pass, so an error message that itself contains
-    // "%class" is printed as it is.
+    // One pass, so an error message that itself holds "%class" is printed as it is.
     static const QString classToken = QStringLiteral("%class");
     static const QString messageToken = QStringLiteral("%message");
     QString result;
-    int i = 0;
-    while (i < out.size()) {
-        if (out.mid(i, classToken.size()) == classToken) {
+    for (qsizetype i = 0; i < text.size();) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(classToken)) {
             result += className;
             i += classToken.size();
-        } else if (out.mid(i, messageToken.size()) == messageToken) {
+        } else if (rest.startsWith(messageToken)) {
             result += message;
             i += messageToken.size();
         } else {
-            result += out.at(i++);
+            result += text.at(i++);
         }
     }
     return result;
