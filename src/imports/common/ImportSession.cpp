@@ -20,27 +20,32 @@ ImportSession::~ImportSession() = default;
 // The nine kinds in page order.
 void ImportSession::makeImporters()
 {
-    using Names = PendingImporter::Names;
-    auto pending = [this](StagingTable& table, Names names) {
-        return std::make_unique<PendingImporter>(*this, table, std::move(names));
+    auto pending = [this](StagingTable& table, TabNames names, const char* suffix,
+                          bool hasVerify = true) {
+        return std::make_unique<PendingImporter>(*this, table, std::move(names),
+                                                 QString::fromLatin1(suffix), hasVerify);
     };
     m_importers.push_back(std::make_unique<ProductImporter>(*this));
     m_importers.push_back(std::make_unique<ClientImporter>(*this));
     m_importers.push_back(std::make_unique<SupplierImporter>(*this));
     m_importers.push_back(
-        pending(FDMKits, Names{"kits", "Kits / Recetas", "tsKits", "K", "DBGKits", "ERutaK"}));
+        pending(FDMKits, TabNames{"kits", "Kits / Recetas", "tsKits", "DBGKits", "ERutaK"}, "K"));
     m_importers.push_back(std::make_unique<EmployeeImporter>(*this));
-    m_importers.push_back(
-        pending(FDMProvProd, Names{"proveedores-producto", "Proveedores-Producto", "tsProvProd",
-                                   "ProvProd", "DBGProvProd", "ERutaProvProd"}));
-    m_importers.push_back(
-        pending(FDMCaracteristica, Names{"caracteristicas", "Caracteristicas", "tsCaracteristicas",
-                                         "Caract", "DBGCaract", "ERutaCaract"}));
-    m_importers.push_back(
-        pending(FDMPresentacion, Names{"presentaciones", "Presentaciones", "tsPresentaciones",
-                                       "Presen", "DBGPresen", "ERutaPresen"}));
-    m_importers.push_back(pending(FDMActuCosto, Names{"costos", "Actualiza Costos", "tsCostos",
-                                                      "Costo", "DBGCosto", "ERutaCosto", false}));
+    m_importers.push_back(pending(FDMProvProd,
+                                  TabNames{"proveedores-producto", "Proveedores-Producto",
+                                           "tsProvProd", "DBGProvProd", "ERutaProvProd"},
+                                  "ProvProd"));
+    m_importers.push_back(pending(FDMCaracteristica,
+                                  TabNames{"caracteristicas", "Caracteristicas",
+                                           "tsCaracteristicas", "DBGCaract", "ERutaCaract"},
+                                  "Caract"));
+    m_importers.push_back(pending(FDMPresentacion,
+                                  TabNames{"presentaciones", "Presentaciones", "tsPresentaciones",
+                                           "DBGPresen", "ERutaPresen"},
+                                  "Presen"));
+    m_importers.push_back(pending(
+        FDMActuCosto, TabNames{"costos", "Actualiza Costos", "tsCostos", "DBGCosto", "ERutaCosto"},
+        "Costo", false));
 }
 
 Importer* ImportSession::importer(const QString& kind) const

@@ -16,25 +16,31 @@ struct SaveOutcome
     bool anyRefused() const { return refused > 0 || incomplete > 0; }
 };
 
+// The names a record kind's tab goes by: the CLI's kind ("productos"), the tab caption and page
+// ("Productos", "tsProductos"), the grid and the path edit ("DBGProductos", "ERuta").
+struct TabNames
+{
+    QString kind, caption, pageName, gridName, pathEditName;
+};
+
 // One kind of record: its template, header check, loader, verification and save. The routines
 // keep their given names in the subclasses (CreaPlantillaProductos, CargarClientes...); these
 // virtuals are how the shared tab and the CLI reach them.
 class Importer
 {
 public:
-    explicit Importer(ImportSession& session) : m_session(session) {}
+    Importer(ImportSession& session, TabNames names) : m_session(session), m_names(std::move(names))
+    {
+    }
     virtual ~Importer() = default;
 
-    // The CLI's name of the kind: "productos", "clientes", ...
-    virtual QString kind() const = 0;
-    // The tab caption and page name, e.g. "Productos" / "tsProductos".
-    virtual QString caption() const = 0;
-    virtual QString pageName() const = 0;
+    const QString& kind() const { return m_names.kind; }
+    const QString& caption() const { return m_names.caption; }
+    const QString& pageName() const { return m_names.pageName; }
+    const QString& gridName() const { return m_names.gridName; }
+    const QString& pathEditName() const { return m_names.pathEditName; }
     virtual const TabTexts& texts() const = 0;
     virtual StagingTable& staging() = 0;
-    // The grid's and data source's names, e.g. "DBGProductos", "DSDatos".
-    virtual QString gridName() const = 0;
-    virtual QString pathEditName() const = 0;
 
     // Adds the staging table's columns at start-up (widths from DaTamañoCampo).
     virtual void buildStaging() = 0;
@@ -54,4 +60,7 @@ public:
 
 protected:
     ImportSession& m_session;
+
+private:
+    TabNames m_names;
 };

@@ -2,17 +2,17 @@
 
 #include "Messages.h"
 
-PendingImporter::PendingImporter(ImportSession& session, StagingTable& staging, Names names)
-    : Importer(session), m_staging(staging), m_names(std::move(names))
+PendingImporter::PendingImporter(ImportSession& session, StagingTable& staging, TabNames names,
+                                 const QString& suffix, bool hasVerify)
+    : Importer(session, std::move(names)), m_staging(staging), m_hasVerify(hasVerify)
 {
-    m_texts.suffix = m_names.suffix;
+    m_texts.suffix = suffix;
 }
 
 void PendingImporter::notice() const
 {
-    MSG_Simple(QStringLiteral("La importacion de %1 aun no esta disponible.")
-                   .arg(m_names.caption.toLower()),
-               3);
+    MSG_Simple(
+        QStringLiteral("La importacion de %1 aun no esta disponible.").arg(caption().toLower()), 3);
 }
 
 QString PendingImporter::writeTemplate()

@@ -9,22 +9,12 @@ class StagingTable;
 class PendingImporter : public Importer
 {
 public:
-    struct Names
-    {
-        QString kind, caption, pageName, suffix, gridName, pathEditName;
-        bool hasVerify = true;
-    };
+    PendingImporter(ImportSession& session, StagingTable& staging, TabNames names,
+                    const QString& suffix, bool hasVerify = true);
 
-    PendingImporter(ImportSession& session, StagingTable& staging, Names names);
-
-    QString kind() const override { return m_names.kind; }
-    QString caption() const override { return m_names.caption; }
-    QString pageName() const override { return m_names.pageName; }
     const TabTexts& texts() const override { return m_texts; }
     StagingTable& staging() override { return m_staging; }
-    QString gridName() const override { return m_names.gridName; }
-    QString pathEditName() const override { return m_names.pathEditName; }
-    bool hasVerify() const override { return m_names.hasVerify; }
+    bool hasVerify() const override { return m_hasVerify; }
 
     void buildStaging() override {}
     QString writeTemplate() override;
@@ -37,6 +27,6 @@ private:
     void notice() const;
 
     StagingTable& m_staging;
-    Names m_names;
+    bool m_hasVerify;
     TabTexts m_texts;
 };

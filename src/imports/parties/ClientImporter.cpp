@@ -103,9 +103,9 @@ VALUES (
 
 ClientImporter::ClientImporter(ImportSession& session)
     : PartyImporter(session, session.FDMClientes, layout(),
-                    Names{QStringLiteral("clientes"), QStringLiteral("Clientes"),
-                          QStringLiteral("tsClientes"), QStringLiteral("DBGClientes"),
-                          QStringLiteral("ERutaClien")},
+                    TabNames{QStringLiteral("clientes"), QStringLiteral("Clientes"),
+                             QStringLiteral("tsClientes"), QStringLiteral("DBGClientes"),
+                             QStringLiteral("ERutaClien")},
                     makeTexts())
 {
 }

@@ -72,9 +72,9 @@ VALUES (
 
 EmployeeImporter::EmployeeImporter(ImportSession& session)
     : PartyImporter(session, session.FDMEmpleado, layout(),
-                    Names{QStringLiteral("empleados"), QStringLiteral("Empleados"),
-                          QStringLiteral("tsEmpleados"), QStringLiteral("DBGEmpleados"),
-                          QStringLiteral("ERutaEmple")},
+                    TabNames{QStringLiteral("empleados"), QStringLiteral("Empleados"),
+                             QStringLiteral("tsEmpleados"), QStringLiteral("DBGEmpleados"),
+                             QStringLiteral("ERutaEmple")},
                     makeTexts())
 {
 }

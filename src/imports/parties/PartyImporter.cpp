@@ -5,9 +5,9 @@
 #include "PartyStore.h"
 
 PartyImporter::PartyImporter(ImportSession& session, StagingTable& staging,
-                             const PartyLayout& layout, Names names, TabTexts texts)
-    : Importer(session), m_layout(layout), m_statements(session.FDCConexion), m_staging(staging),
-      m_names(std::move(names)), m_texts(std::move(texts))
+                             const PartyLayout& layout, TabNames names, TabTexts texts)
+    : Importer(session, std::move(names)), m_layout(layout), m_statements(session.FDCConexion),
+      m_staging(staging), m_texts(std::move(texts))
 {
 }
 

@@ -13,21 +13,11 @@ struct PartyLayout;
 class PartyImporter : public Importer
 {
 public:
-    struct Names
-    {
-        QString kind, caption, pageName, gridName, pathEditName;
-    };
-
     PartyImporter(ImportSession& session, StagingTable& staging, const PartyLayout& layout,
-                  Names names, TabTexts texts);
+                  TabNames names, TabTexts texts);
 
-    QString kind() const override { return m_names.kind; }
-    QString caption() const override { return m_names.caption; }
-    QString pageName() const override { return m_names.pageName; }
     const TabTexts& texts() const override { return m_texts; }
     StagingTable& staging() override { return m_staging; }
-    QString gridName() const override { return m_names.gridName; }
-    QString pathEditName() const override { return m_names.pathEditName; }
 
     void buildStaging() override;
 
@@ -45,6 +35,5 @@ protected:
 
 private:
     StagingTable& m_staging;
-    Names m_names;
     TabTexts m_texts;
 };

@@ -79,9 +79,9 @@ VALUES (
 
 SupplierImporter::SupplierImporter(ImportSession& session)
     : PartyImporter(session, session.FDMProveedor, layout(),
-                    Names{QStringLiteral("proveedores"), QStringLiteral("Proveedores"),
-                          QStringLiteral("tsProveedores"), QStringLiteral("DBGProveedores"),
-                          QStringLiteral("ERutaProv")},
+                    TabNames{QStringLiteral("proveedores"), QStringLiteral("Proveedores"),
+                             QStringLiteral("tsProveedores"), QStringLiteral("DBGProveedores"),
+                             QStringLiteral("ERutaProv")},
                     makeTexts())
 {
 }

@@ -35,7 +35,10 @@ TabTexts productTexts()
 } // namespace
 
 ProductImporter::ProductImporter(ImportSession& session)
-    : Importer(session), m_texts(productTexts())
+    : Importer(session, TabNames{QStringLiteral("productos"), QStringLiteral("Productos"),
+                                 QStringLiteral("tsProductos"), QStringLiteral("DBGProductos"),
+                                 QStringLiteral("ERuta")}),
+      m_texts(productTexts())
 {
 }
 

@@ -9,13 +9,8 @@ class ProductImporter : public Importer
 public:
     explicit ProductImporter(ImportSession& session);
 
-    QString kind() const override { return QStringLiteral("productos"); }
-    QString caption() const override { return QStringLiteral("Productos"); }
-    QString pageName() const override { return QStringLiteral("tsProductos"); }
     const TabTexts& texts() const override { return m_texts; }
     StagingTable& staging() override;
-    QString gridName() const override { return QStringLiteral("DBGProductos"); }
-    QString pathEditName() const override { return QStringLiteral("ERuta"); }
 
     void buildStaging() override;
     QString writeTemplate() override;

@@ -25,7 +25,10 @@ public:
     };
 
     ScriptedImporter(ImportSession& session, StagingTable& table)
-        : Importer(session), m_table(table)
+        : Importer(session, TabNames{QStringLiteral("prueba"), QStringLiteral("Prueba"),
+                                     QStringLiteral("tsPrueba"), QStringLiteral("DBGPrueba"),
+                                     QStringLiteral("ERutaPrueba")}),
+          m_table(table)
     {
         m_texts.suffix = QStringLiteral("Prueba");
         m_texts.loadSuccess = QStringLiteral("Cargados.");
@@ -43,13 +46,8 @@ public:
         m_table.setIndexFieldName(QStringLiteral("Nombre"));
     }
 
-    QString kind() const override { return QStringLiteral("prueba"); }
-    QString caption() const override { return QStringLiteral("Prueba"); }
-    QString pageName() const override { return QStringLiteral("tsPrueba"); }
     const TabTexts& texts() const override { return m_texts; }
     StagingTable& staging() override { return m_table; }
-    QString gridName() const override { return QStringLiteral("DBGPrueba"); }
-    QString pathEditName() const override { return QStringLiteral("ERutaPrueba"); }
     void buildStaging() override {}
 
     QString writeTemplate() override
