@@ -52,3 +52,8 @@ void processPendingEvents()
 {
     currentOperator().processEvents();
 }
+
+void reportProgress(qint64 done, qint64 total)
+{
+    currentOperator().showProgress(done, total);
+}

@@ -24,6 +24,8 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Lets the window handle pending events between the rows of a long loop.
     virtual void processEvents() = 0;
+    // How far a long step has gone: done of total rows; total 0 ends the display.
+    virtual void showProgress(qint64 /*done*/, qint64 /*total*/) {}
 };
 
 // Prints every box as "<caption>: <text>" on standard error and answers No; used by the CLI
@@ -46,6 +48,9 @@ bool MSG_Simple(const QString& msg, int Tipo);
 
 // Lets the window breathe between rows of a long loop.
 void processPendingEvents();
+
+// Tells the operator how far a long step has gone (done of total rows); total 0 ends it.
+void reportProgress(qint64 done, qint64 total);
 
 // Shows the hourglass for as long as it lives.
 class BusyCursor

@@ -10,6 +10,8 @@ struct StagingTable::Row
     std::vector<QByteArray> texts;
     std::vector<double> numbers;
     qint64 sequence = 0;
+    int sourceRow = 0;
+    QString reason;
     int position = -1; // in m_order, valid while the order is clean
     bool deleted = false;
 };
@@ -255,6 +257,77 @@ void StagingTable::deleteRow()
         m_tree[i] -= 1;
     m_current = nextLive(row->position + 1);
     changed();
+}
+
+StagingTable::RowId StagingTable::rowId() const
+{
+    if (!m_current)
+        throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
+    return m_current->sequence;
+}
+
+bool StagingTable::deleteRowById(RowId id)
+{
+    ensureOrdered();
+    // Storage keeps posted rows in the order of their sequence, compaction included.
+    const auto it = std::lower_bound(
+        m_storage.begin(), m_storage.end(), id,
+        [](const std::unique_ptr<Row>& row, RowId wanted) { return row->sequence < wanted; });
+    if (it == m_storage.end() || (*it)->sequence != id || (*it)->deleted)
+        return false;
+    Row* row = it->get();
+    const bool wasCurrent = row == m_current;
+    indexRemove(row);
+    row->deleted = true;
+    ++m_deleted;
+    --m_live;
+    for (int i = row->position + 1; i < int(m_tree.size()); i += i & -i)
+        m_tree[i] -= 1;
+    if (wasCurrent)
+        m_current = nextLive(row->position + 1);
+    changed();
+    return true;
+}
+
+void StagingTable::setSourceRow(int sheetRow)
+{
+    Row* row = m_edit ? m_edit.get() : m_current;
+    if (!row)
+        throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
+    row->sourceRow = sheetRow;
+}
+
+int StagingTable::sourceRow() const
+{
+    const Row* row = m_edit ? m_edit.get() : m_current;
+    return row ? row->sourceRow : 0;
+}
+
+int StagingTable::sourceRowAt(int row) const
+{
+    const Row* r = rowAtPosition(row);
+    return r ? r->sourceRow : 0;
+}
+
+void StagingTable::setReason(const QString& reason)
+{
+    Row* row = m_edit ? m_edit.get() : m_current;
+    if (!row)
+        throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
+    row->reason = reason;
+    changed();
+}
+
+QString StagingTable::reason() const
+{
+    const Row* row = m_edit ? m_edit.get() : m_current;
+    return row ? row->reason : QString();
+}
+
+QString StagingTable::reasonAt(int row) const
+{
+    const Row* r = rowAtPosition(row);
+    return r ? r->reason : QString();
 }
 
 // ---- locate -------------------------------------------------------------------------------

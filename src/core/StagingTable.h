@@ -71,6 +71,22 @@ public:
     bool contains(const QString& fieldName, const QVariant& value) const;
     void deleteRow();
 
+    // A posted row's identity, stable while it lives: a save that commits rows in groups
+    // removes them by id once their group is committed, wherever the cursor is by then.
+    using RowId = qint64;
+    RowId rowId() const;
+    // Removes the row if it is still there; the cursor moves on only when it stood on it.
+    bool deleteRowById(RowId id);
+
+    // What travels with a row besides its fields: the workbook row it was loaded from (1 is the
+    // header row) and why the tool did not save it, shown in the grid's "Motivo" column.
+    void setSourceRow(int sheetRow);
+    int sourceRow() const;
+    int sourceRowAt(int row) const;
+    void setReason(const QString& reason);
+    QString reason() const;
+    QString reasonAt(int row) const;
+
     // New rows.
     void append();
     void post();

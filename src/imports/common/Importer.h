@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rejections.h"
 #include "TabTexts.h"
 
 #include <QString>
@@ -58,8 +59,12 @@ public:
     // with %count replaced by the rows not saved.
     virtual QString refusedText(const SaveOutcome& outcome) const;
 
+    // The rows of the current input that Buscar, Verificar or Guardar turned away.
+    Rejections& rejections() { return m_rejections; }
+
 protected:
     ImportSession& m_session;
+    Rejections m_rejections;
 
 private:
     TabNames m_names;

@@ -1,8 +1,8 @@
 #include "ClientImporter.h"
 
 #include "ImportSession.h"
-#include "PartyLayout.h"
-#include "PartyStore.h"
+#include "ImportStore.h"
+#include "SheetLayout.h"
 
 namespace {
 
@@ -10,9 +10,9 @@ const QString kClientes = QStringLiteral("Clientes");
 const QString kEmpleados = QStringLiteral("Empleados");
 const QString kZonas = QStringLiteral("Zonas");
 
-const PartyLayout& layout()
+const SheetLayout& layout()
 {
-    static const PartyLayout clients{
+    static const SheetLayout clients{
         QStringLiteral("Clientes"),
         QStringLiteral("Plantilla_Clientes.xls"),
         QStringLiteral("Razon Social"),
@@ -102,11 +102,11 @@ VALUES (
 } // namespace
 
 ClientImporter::ClientImporter(ImportSession& session)
-    : PartyImporter(session, session.FDMClientes, layout(),
-                    TabNames{QStringLiteral("clientes"), QStringLiteral("Clientes"),
-                             QStringLiteral("tsClientes"), QStringLiteral("DBGClientes"),
-                             QStringLiteral("ERutaClien")},
-                    makeTexts())
+    : LayoutImporter(session, session.FDMClientes, layout(),
+                     TabNames{QStringLiteral("clientes"), QStringLiteral("Clientes"),
+                              QStringLiteral("tsClientes"), QStringLiteral("DBGClientes"),
+                              QStringLiteral("ERutaClien")},
+                     makeTexts())
 {
 }
 
@@ -139,8 +139,8 @@ void ClientImporter::BuscaZona()
     }
     clients.first();
 
-    PartyStore::removeFirstMatches(zones, QStringLiteral("Nombre"),
-                                   PartyStore::readColumn(m_session.FDCConexion, kSelectZonas));
+    ImportStore::removeFirstMatches(zones, QStringLiteral("Nombre"),
+                                    ImportStore::readColumn(m_session.FDCConexion, kSelectZonas));
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
@@ -158,8 +158,8 @@ void ClientImporter::BuscaZona()
 
 void ClientImporter::ValidarClientes()
 {
-    PartyStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
-                                   PartyStore::readColumn(m_session.FDCConexion, kSelectRazones));
+    ImportStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
+                                    ImportStore::readColumn(m_session.FDCConexion, kSelectRazones));
 }
 
 SaveOutcome ClientImporter::GuardarClientes()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PartyImporter.h"
+#include "LayoutImporter.h"
 
 // The "Clientes" tab: customers with their zones and sales agents, into Clientes.
-class ClientImporter : public PartyImporter
+class ClientImporter : public LayoutImporter
 {
 public:
     explicit ClientImporter(ImportSession& session);

@@ -1,8 +1,8 @@
 #include "EmployeeImporter.h"
 
 #include "ImportSession.h"
-#include "PartyLayout.h"
-#include "PartyStore.h"
+#include "ImportStore.h"
+#include "SheetLayout.h"
 
 #include <QDateTime>
 
@@ -10,9 +10,9 @@ namespace {
 
 const QString kEmpleados = QStringLiteral("Empleados");
 
-const PartyLayout& layout()
+const SheetLayout& layout()
 {
-    static const PartyLayout employees{
+    static const SheetLayout employees{
         kEmpleados,
         QStringLiteral("Plantilla_Empleados.xls"),
         QStringLiteral("Nombre"),
@@ -71,30 +71,32 @@ VALUES (
 } // namespace
 
 EmployeeImporter::EmployeeImporter(ImportSession& session)
-    : PartyImporter(session, session.FDMEmpleado, layout(),
-                    TabNames{QStringLiteral("empleados"), QStringLiteral("Empleados"),
-                             QStringLiteral("tsEmpleados"), QStringLiteral("DBGEmpleados"),
-                             QStringLiteral("ERutaEmple")},
-                    makeTexts())
+    : LayoutImporter(session, session.FDMEmpleado, layout(),
+                     TabNames{QStringLiteral("empleados"), QStringLiteral("Empleados"),
+                              QStringLiteral("tsEmpleados"), QStringLiteral("DBGEmpleados"),
+                              QStringLiteral("ERutaEmple")},
+                     makeTexts())
 {
 }
 
 bool EmployeeImporter::CargarEmpleados(const QString& ruta)
 {
     const int usuario = layout().columnOf(QStringLiteral("Usuario"));
-    loadWorkbook(ruta, {{QStringLiteral("Usuario")},
+    loadWorkbook(ruta, {{QStringList{QStringLiteral("Usuario")}},
                         [=](const QStringList& cells) -> QString {
                             return QStringLiteral("Se elimina el empleado repetido: ") +
                                    cells[usuario];
                         },
-                        QStringLiteral("CargarEmpleados")});
+                        QStringLiteral("CargarEmpleados"),
+                        {}});
     return true;
 }
 
 void EmployeeImporter::ValidarEmpleados()
 {
-    PartyStore::removeFirstMatches(staging(), QStringLiteral("Usuario"),
-                                   PartyStore::readColumn(m_session.FDCConexion, kSelectUsuarios));
+    ImportStore::removeFirstMatches(
+        staging(), QStringLiteral("Usuario"),
+        ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios));
 }
 
 SaveOutcome EmployeeImporter::GuardarEmpleados()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PartyImporter.h"
+#include "LayoutImporter.h"
 
 // The "Empleados" tab: employees with their logins, each with the next free key, into
 // Empleados. The clients' agents are resolved through these logins.
-class EmployeeImporter : public PartyImporter
+class EmployeeImporter : public LayoutImporter
 {
 public:
     explicit EmployeeImporter(ImportSession& session);

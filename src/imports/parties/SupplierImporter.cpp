@@ -1,16 +1,16 @@
 #include "SupplierImporter.h"
 
 #include "ImportSession.h"
-#include "PartyLayout.h"
-#include "PartyStore.h"
+#include "ImportStore.h"
+#include "SheetLayout.h"
 
 namespace {
 
 const QString kProveedores = QStringLiteral("Proveedores");
 
-const PartyLayout& layout()
+const SheetLayout& layout()
 {
-    static const PartyLayout suppliers{
+    static const SheetLayout suppliers{
         QStringLiteral("Proveedores"),
         QStringLiteral("Plantilla_Proveedores.xls"),
         QStringLiteral("RazonSocial"),
@@ -78,11 +78,11 @@ VALUES (
 } // namespace
 
 SupplierImporter::SupplierImporter(ImportSession& session)
-    : PartyImporter(session, session.FDMProveedor, layout(),
-                    TabNames{QStringLiteral("proveedores"), QStringLiteral("Proveedores"),
-                             QStringLiteral("tsProveedores"), QStringLiteral("DBGProveedores"),
-                             QStringLiteral("ERutaProv")},
-                    makeTexts())
+    : LayoutImporter(session, session.FDMProveedor, layout(),
+                     TabNames{QStringLiteral("proveedores"), QStringLiteral("Proveedores"),
+                              QStringLiteral("tsProveedores"), QStringLiteral("DBGProveedores"),
+                              QStringLiteral("ERutaProv")},
+                     makeTexts())
 {
 }
 
@@ -90,21 +90,22 @@ bool SupplierImporter::CargarProveedores(const QString& ruta)
 {
     const int razonSocial = layout().columnOf(QStringLiteral("RazonSocial"));
     const int rfc = layout().columnOf(QStringLiteral("RFC"));
-    loadWorkbook(ruta, {{QStringLiteral("RazonSocial"), QStringLiteral("RFC")},
-                        [=](const QStringList& cells) -> QString {
-                            return QStringLiteral("Se elimina el proveedor repetido: ") +
-                                   cells[rfc] + QLatin1Char(' ') + cells[razonSocial];
-                        },
-                        QStringLiteral("CargarProveedores")});
+    loadWorkbook(ruta,
+                 {{QStringList{QStringLiteral("RazonSocial")}, QStringList{QStringLiteral("RFC")}},
+                  [=](const QStringList& cells) -> QString {
+                      return QStringLiteral("Se elimina el proveedor repetido: ") + cells[rfc] +
+                             QLatin1Char(' ') + cells[razonSocial];
+                  },
+                  QStringLiteral("CargarProveedores")});
     return true;
 }
 
 void SupplierImporter::ValidarProveedores()
 {
     const QList<QStringList> stored =
-        PartyStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
-    PartyStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
-    PartyStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
+        ImportStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
+    ImportStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
+    ImportStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
 }
 
 SaveOutcome SupplierImporter::GuardarProveedores()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PartyImporter.h"
+#include "LayoutImporter.h"
 
 // The "Proveedores" tab: suppliers, each with the next free key, into Proveedores.
-class SupplierImporter : public PartyImporter
+class SupplierImporter : public LayoutImporter
 {
 public:
     explicit SupplierImporter(ImportSession& session);

@@ -1,7 +1,7 @@
 #include "ClientImporter.h"
 #include "EmployeeImporter.h"
 #include "PartyFixture.h"
-#include "PartyLoadError.h"
+#include "SheetLoadError.h"
 #include "StagingTable.h"
 
 #include <QDate>
@@ -99,7 +99,7 @@ private Q_SLOTS:
         load(f, {client(QStringLiteral("PREVIO"))});
         const QString headerOnly =
             f.workbook(QStringLiteral("vacio"), {PartyFixture::header(kWidth)});
-        QVERIFY_THROWS_EXCEPTION(PartyLoadError,
+        QVERIFY_THROWS_EXCEPTION(SheetLoadError,
                                  f.importer<ClientImporter>("clientes").CargarClientes(headerOnly));
         QCOMPARE(stagedNames(f.session.FDMClientes), QStringList{QStringLiteral("PREVIO")});
     }

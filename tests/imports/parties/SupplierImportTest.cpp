@@ -1,5 +1,5 @@
 #include "PartyFixture.h"
-#include "PartyLoadError.h"
+#include "SheetLoadError.h"
 #include "StagingTable.h"
 #include "SupplierImporter.h"
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
             QCOMPARE(staged(f.session.FDMProveedor), (QStringList{"A/A1", "B/B1"}));
             QCOMPARE(f.session.FDMProveedor.integer(QStringLiteral("Plazo")), 15);
         } else {
-            QVERIFY_THROWS_EXCEPTION(PartyLoadError, importer.CargarProveedores(path));
+            QVERIFY_THROWS_EXCEPTION(SheetLoadError, importer.CargarProveedores(path));
             QCOMPARE(staged(f.session.FDMProveedor), QStringList{"PREVIO/PRE"});
             // The repeat of the failed workbook is not logged either.
             QVERIFY(f.logLines(QStringLiteral("repetido: A2")).isEmpty());

@@ -1,30 +1,30 @@
-#include "PartyLayout.h"
+#include "SheetLayout.h"
 
 #include "ImportSession.h"
 #include "StagingTable.h"
 
-PartyColumn textColumn(const char* header, const char* sample, const char* field,
-                       const QString& table, const char* column)
+LayoutColumn textColumn(const char* header, const char* sample, const char* field,
+                        const QString& table, const char* column)
 {
     return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
              FieldType::Text, table, QString::fromLatin1(column)}};
 }
 
-PartyColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
-                         CellRule rule)
+LayoutColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
+                          CellRule rule)
 {
     return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
              type, QString(), QString()},
             rule};
 }
 
-PartyColumn secretColumn(PartyColumn column)
+LayoutColumn secretColumn(LayoutColumn column)
 {
     column.masked = true;
     return column;
 }
 
-int PartyLayout::columnOf(const QString& field) const
+int SheetLayout::columnOf(const QString& field) const
 {
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].spec.field == field)
@@ -33,10 +33,10 @@ int PartyLayout::columnOf(const QString& field) const
     return -1;
 }
 
-void PartyLayout::buildStaging(StagingTable& table, ImportSession& session) const
+void SheetLayout::buildStaging(StagingTable& table, ImportSession& session) const
 {
     table.clearFields();
-    for (const PartyColumn& column : columns) {
+    for (const LayoutColumn& column : columns) {
         const ColumnSpec& spec = column.spec;
         const int width = spec.type == FieldType::Text
                               ? session.DaTamañoCampo(spec.storeTable, spec.storeColumn)
@@ -46,11 +46,11 @@ void PartyLayout::buildStaging(StagingTable& table, ImportSession& session) cons
     table.setIndexFieldName(indexField);
 }
 
-QString PartyLayout::writeTemplate() const
+QString SheetLayout::writeTemplate() const
 {
     QStringList headers;
     QStringList samples;
-    for (const PartyColumn& column : columns) {
+    for (const LayoutColumn& column : columns) {
         headers << column.spec.header;
         samples << column.spec.sample;
     }
@@ -59,7 +59,7 @@ QString PartyLayout::writeTemplate() const
     return Layout::writeTemplate(templateFile, sheetName, rows);
 }
 
-bool PartyLayout::matchesColumns(const QString& path) const
+bool SheetLayout::matchesColumns(const QString& path) const
 {
     return Layout::lastColumnIs(path, columnCount());
 }

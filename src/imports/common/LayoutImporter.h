@@ -1,20 +1,20 @@
 #pragma once
 
 #include "Importer.h"
-#include "PartySheetLoader.h"
+#include "SheetLoader.h"
 #include "StatementCache.h"
 
 #include <functional>
 
-struct PartyLayout;
+struct SheetLayout;
 
 // What the client, supplier and employee tabs share: their names and texts, a staging table,
 // template and column check driven by one layout, the load, and the save loop.
-class PartyImporter : public Importer
+class LayoutImporter : public Importer
 {
 public:
-    PartyImporter(ImportSession& session, StagingTable& staging, const PartyLayout& layout,
-                  TabNames names, TabTexts texts);
+    LayoutImporter(ImportSession& session, StagingTable& staging, const SheetLayout& layout,
+                   TabNames names, TabTexts texts);
 
     const TabTexts& texts() const override { return m_texts; }
     StagingTable& staging() override { return m_staging; }
@@ -30,7 +30,7 @@ protected:
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);
 
-    const PartyLayout& m_layout;
+    const SheetLayout& m_layout;
     StatementCache m_statements;
 
 private:

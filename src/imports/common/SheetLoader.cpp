@@ -1,19 +1,16 @@
-#include "PartySheetLoader.h"
+#include "SheetLoader.h"
 
 #include "Bitacora.h"
+#include "CellText.h"
 #include "ControlsDisabled.h"
 #include "Messages.h"
-#include "PartyLoadError.h"
 #include "RegionalFormat.h"
+#include "Rejections.h"
 #include "Sheet.h"
+#include "SheetLoadError.h"
 #include "StagingTable.h"
 
 namespace {
-
-bool isTrimmed(QChar ch)
-{
-    return ch.unicode() <= 0x20 || ch.category() == QChar::Other_Control;
-}
 
 QString columnLetter(int column)
 {
@@ -48,50 +45,46 @@ void copyRows(const StagingTable& from, StagingTable& to)
                 break;
             }
         }
+        to.setSourceRow(from.sourceRowAt(row));
         to.post();
     }
 }
 
-
 } // namespace
 
-PartySheetLoader::PartySheetLoader(const PartyLayout& layout, StagingTable& table)
+SheetLoader::SheetLoader(const SheetLayout& layout, StagingTable& table)
     : m_layout(layout), m_table(table)
 {
 }
 
-QString PartySheetLoader::trimmedCell(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-void PartySheetLoader::load(const QString& path)
+void SheetLoader::load(const QString& path)
 {
     BusyCursor busy;
     const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(path);
     if (sheet->lastRow() < 2)
-        throw PartyLoadError(QStringLiteral("El archivo no tiene renglones de datos."));
+        throw SheetLoadError(QStringLiteral("El archivo no tiene renglones de datos."));
 
     StagingTable staged(m_table.name());
     copyFields(m_table, staged);
-    QStringList dropped;
+    QList<std::pair<int, QString>> dropped; // sheet row, log text
     const int columns = m_layout.columnCount();
     QStringList cells;
     for (int row = 2; row <= sheet->lastRow(); ++row) {
         cells.clear();
         for (int column = 1; column <= columns; ++column)
-            cells << trimmedCell(sheet->text(row, column));
+            cells << CellText::trimmed(sheet->text(row, column));
         if (isRepeat(staged, cells)) {
-            dropped << m_repeat.logText(cells);
+            dropped.append({row, m_repeat.logText(cells)});
             continue;
         }
+        if (m_repeat.refusal) {
+            if (QString refused = m_repeat.refusal(cells); !refused.isEmpty()) {
+                dropped.append({row, std::move(refused)});
+                continue;
+            }
+        }
         staged.append();
+        staged.setSourceRow(row);
         for (int column = 0; column < columns; ++column)
             setCell(staged, column, cells[column], row);
         staged.post();
@@ -103,23 +96,28 @@ void PartySheetLoader::load(const QString& path)
         copyRows(staged, m_table);
         m_table.first();
     }
-    for (const QString& line : std::as_const(dropped))
+    for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
+        if (m_rejections)
+            m_rejections->add(ImportStep::Buscar, row, line);
+    }
 }
 
-bool PartySheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
+bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
 {
-    for (const QString& field : m_repeat.fields) {
-        if (staged.contains(field, cells[m_layout.columnOf(field)]))
+    for (const QStringList& key : m_repeat.keys) {
+        QVariantList values;
+        for (const QString& field : key)
+            values << cells[m_layout.columnOf(field)];
+        if (staged.contains(key, values))
             return true;
     }
     return false;
 }
 
-void PartySheetLoader::setCell(StagingTable& row, int column, const QString& cell,
-                               int sheetRow) const
+void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const
 {
-    const PartyColumn& spec = m_layout.columns[column];
+    const LayoutColumn& spec = m_layout.columns[column];
     const int field = row.field(spec.spec.field);
     const RegionalFormat& format = RegionalFormat::current();
     switch (spec.rule) {
@@ -137,7 +135,7 @@ void PartySheetLoader::setCell(StagingTable& row, int column, const QString& cel
             row.setInteger(field, *value);
             return;
         }
-        throw PartyLoadError(
+        throw SheetLoadError(
             QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
                            "entero.")
                 .arg(cell, columnLetter(column + 1), spec.spec.header)

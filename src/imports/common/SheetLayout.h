@@ -18,7 +18,7 @@ enum class CellRule
     WholeRequired // whole number; anything else stops the load
 };
 
-struct PartyColumn
+struct LayoutColumn
 {
     ColumnSpec spec;
     CellRule rule = CellRule::Text;
@@ -26,23 +26,23 @@ struct PartyColumn
 };
 
 // A trimmed text column as wide as the store column table.column.
-PartyColumn textColumn(const char* header, const char* sample, const char* field,
-                       const QString& table, const char* column);
+LayoutColumn textColumn(const char* header, const char* sample, const char* field,
+                        const QString& table, const char* column);
 // A number column, read by rule.
-PartyColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
-                         CellRule rule);
+LayoutColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
+                          CellRule rule);
 
 // The same column, marked as a secret.
-PartyColumn secretColumn(PartyColumn column);
+LayoutColumn secretColumn(LayoutColumn column);
 
 // The workbook layout of one kind of person or company, declared once: it builds the staging
 // table, writes the template and checks a workbook's width.
-struct PartyLayout
+struct SheetLayout
 {
     QString sheetName;
     QString templateFile;
     QString indexField;
-    QList<PartyColumn> columns;
+    QList<LayoutColumn> columns;
     // Template rows after the one made of each column's sample.
     QList<QStringList> extraSamples;
 

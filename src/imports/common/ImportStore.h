@@ -9,7 +9,7 @@ class StagingTable;
 class StoreConnection;
 
 // Store steps that the client, supplier and employee imports share.
-namespace PartyStore {
+namespace ImportStore {
 
 // The values of a select's first columns, one list per column, rows in the store's order.
 QList<QStringList> readColumns(StoreConnection& connection, const QString& sql, int columns);
@@ -25,4 +25,4 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 // again without inserting it twice; a refused row stays. Returns how many were refused.
 int saveStagedRows(StagingTable& table, const std::function<bool()>& insert);
 
-} // namespace PartyStore
+} // namespace ImportStore

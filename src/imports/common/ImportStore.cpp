@@ -1,10 +1,10 @@
-#include "PartyStore.h"
+#include "ImportStore.h"
 
 #include "Messages.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
 
-namespace PartyStore {
+namespace ImportStore {
 
 QList<QStringList> readColumns(StoreConnection& connection, const QString& sql, int columns)
 {
@@ -49,4 +49,4 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
     return refused;
 }
 
-} // namespace PartyStore
+} // namespace ImportStore

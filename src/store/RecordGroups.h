@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+class StoreConnection;
+
+// How long a group of records stays open: it commits once it holds this many whole records or
+// has been open this long, whichever comes first, and at the end of the run.
+struct GroupLimits
+{
+    int records = 500;
+    int milliseconds = 250;
+};
+
+// The writes of one save or verification, committed in groups of whole records. A record is
+// what one staged row writes (a product with its stock, presentation, cost and price rows; a
+// client; a created group). While a RecordGroups lives, every change run through a
+// StoreStatement on its connection joins the open group; a statement the store refuses is
+// undone alone (and logged by execCommitted), and the rest of its record goes on.
+//
+//     RecordGroups groups(connection);
+//     for (each staged row) {
+//         if (groups.stopRequested()) break;
+//         ... run the record's statements ...
+//         groups.endRecord([&, id = staged.rowId()] { staged.deleteRowById(id); });
+//     }
+//     groups.finish();
+//
+// Destroyed without finish() (an error ended the run), it rolls the open group back: its
+// records are wholly absent from the store and their rows still staged.
+class RecordGroups
+{
+public:
+    explicit RecordGroups(StoreConnection& connection, GroupLimits limits = {});
+    ~RecordGroups();
+    RecordGroups(const RecordGroups&) = delete;
+    RecordGroups& operator=(const RecordGroups&) = delete;
+
+    // Ends the current record. whenCommitted runs once the group holding the record has
+    // committed; a saver removes the record's staged row there.
+    void endRecord(std::function<void()> whenCommitted = {});
+    // Commits the open group.
+    void finish();
+    // The operator asked to stop (Ctrl+C, SIGTERM, the window closing): end the run at this
+    // record boundary with finish().
+    bool stopRequested() const;
+
+private:
+    StoreConnection& m_connection;
+    GroupLimits m_limits;
+};
