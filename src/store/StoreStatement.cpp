@@ -578,7 +578,8 @@ bool StoreStatement::execCommitted(const std::function<QString(const StoreError&
     try {
         exec();
     } catch (const StoreError& error) {
-        Bitacora(describe(error), module, procedure);
+        m_refusalText = describe(error);
+        Bitacora(m_refusalText, module, procedure);
         connection().rollback();
         return false;
     }

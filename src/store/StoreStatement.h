@@ -54,6 +54,8 @@ public:
     // procedure), rolls the connection back and returns false. Anything else is raised.
     bool execCommitted(const std::function<QString(const StoreError&)>& describe,
                        const QString& module, const QString& procedure);
+    // The text the last refused execCommitted logged: the refused row's reason.
+    const QString& refusalText() const { return m_refusalText; }
 
 private:
     friend class StoreConnection;
@@ -68,6 +70,7 @@ private:
     QStringList m_parameterNames; // the name behind each "?", in order
     QList<std::pair<QString, QVariant>> m_bindings;
     std::unique_ptr<Prepared> m_prepared;
+    QString m_refusalText;
 };
 
 // Quotes a name that comes from the store (a price list, a warehouse) for use as an identifier
