@@ -1,6 +1,7 @@
 #include "ImportStore.h"
 
 #include "Messages.h"
+#include "RecordGroups.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
 
@@ -47,6 +48,36 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
     }
     table.first();
     return refused;
+}
+
+int saveStagedRecords(StoreConnection& connection, StagingTable& table,
+                      const std::function<bool()>& write)
+{
+    const qint64 total = table.rowCount();
+    qint64 done = 0;
+    int notSaved = 0;
+    RecordGroups groups(connection);
+    table.first();
+    while (!table.eof() && !groups.stopRequested()) {
+        const StagingTable::RowId id = table.rowId();
+        const bool written = write();
+        // Move on first: a written row leaves whenever its group commits, not necessarily now.
+        table.next();
+        if (written) {
+            groups.endRecord([&table, id] { table.deleteRowById(id); });
+        } else {
+            ++notSaved;
+            groups.endRecord();
+        }
+        reportProgress(++done, total);
+    }
+    groups.finish();
+    // Rows a stop left behind were not saved either; they must not be emptied away.
+    for (; !table.eof(); table.next())
+        ++notSaved;
+    reportProgress(0, 0);
+    table.first();
+    return notSaved;
 }
 
 } // namespace ImportStore

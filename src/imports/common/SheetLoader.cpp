@@ -7,6 +7,7 @@
 #include "RegionalFormat.h"
 #include "Rejections.h"
 #include "Sheet.h"
+#include "SheetCellError.h"
 #include "SheetLoadError.h"
 #include "StagingTable.h"
 
@@ -73,6 +74,7 @@ void SheetLoader::load(const QString& path)
         cells.clear();
         for (int column = 1; column <= columns; ++column)
             cells << CellText::trimmed(sheet->text(row, column));
+        checkRequiredNumbers(cells, row);
         if (isRepeat(staged, cells)) {
             dropped.append({row, m_repeat.logText(cells)});
             continue;
@@ -103,6 +105,21 @@ void SheetLoader::load(const QString& path)
     }
 }
 
+void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) const
+{
+    const RegionalFormat& format = RegionalFormat::current();
+    for (int column = 0; column < m_layout.columnCount(); ++column) {
+        const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
+            continue;
+        throw SheetCellError(
+            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero.")
+                .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                .arg(sheetRow),
+            sheetRow, column + 1);
+    }
+}
+
 bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
 {
     for (const QStringList& key : m_repeat.keys) {
@@ -125,6 +142,7 @@ void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, in
         row.setText(field, cell);
         return;
     case CellRule::NumberOrZero:
+    case CellRule::NumberRequired: // checked before the repeat test
         row.setNumber(field, format.parseNumber(cell).value_or(0.0));
         return;
     case CellRule::WholeOrZero:

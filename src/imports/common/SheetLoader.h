@@ -26,6 +26,8 @@ struct RepeatRule
 // per workbook row, by the layout's cell rules. The rows are gathered in a scratch table and
 // moved over only when the whole workbook has loaded, so a workbook that fails half way (no
 // data row, a required number missing) leaves the staging table and the log as they were.
+// A required number (CellRule::NumberRequired) is read before the row's repeat test, so a bad
+// one stops the load even on a row that repeats.
 class SheetLoader
 {
 public:
@@ -39,6 +41,8 @@ public:
     void load(const QString& path);
 
 private:
+    // Raises SheetCellError for the first NumberRequired cell of the row that does not read.
+    void checkRequiredNumbers(const QStringList& cells, int sheetRow) const;
     bool isRepeat(const StagingTable& staged, const QStringList& cells) const;
     void setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const;
 
