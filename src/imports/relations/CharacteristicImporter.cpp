@@ -152,8 +152,8 @@ void CharacteristicImporter::ValidarCaracteristicas()
     StoreConnection& connection = m_session.FDCConexion;
     CatalogueLookups lookups(connection);
     GroupKeys groups(lookups);
-    DaIdTipoCaracteristica DaIdTipoCaracteristica(connection);
-    DaIdCaracteristica DaIdCaracteristica(connection);
+    DaIdTipoCaracteristica daIdTipoCaracteristica(connection);
+    DaIdCaracteristica daIdCaracteristica(connection);
     StoreStatement insertType(connection, kInsertTipo);
     StoreStatement insertCharacteristic(connection, kInsertCaracteristica);
     // The largest group key, read once: groups created here are counted in memory, so a key
@@ -171,8 +171,8 @@ void CharacteristicImporter::ValidarCaracteristicas()
         const QString clave = staged.text(kClave);
         const QString descripcion = staged.text(kDescripcion);
         const int idGrupo = groups.DaIdGrupo(grupo);
-        int idTipo = DaIdTipoCaracteristica(tipo);
-        const int idCaracteristica = DaIdCaracteristica(clave);
+        int idTipo = daIdTipoCaracteristica(tipo);
+        const int idCaracteristica = daIdCaracteristica(clave);
 
         if (idGrupo == 0 && grupo.isEmpty()) {
             logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") + clave +
@@ -198,7 +198,7 @@ void CharacteristicImporter::ValidarCaracteristicas()
                     kVerifyModule, kVerifyProcedure) &&
                 insertType.next()) {
                 idTipo = insertType.value(0).toInt();
-                DaIdTipoCaracteristica.remember(tipo, idTipo);
+                daIdTipoCaracteristica.remember(tipo, idTipo);
             }
             records.endRecord();
         }
@@ -220,7 +220,7 @@ void CharacteristicImporter::ValidarCaracteristicas()
                     refusal("Ocurrio un error al guardar la caracteristica: ", descripcion),
                     kVerifyModule, kVerifyProcedure) &&
                 insertCharacteristic.next()) {
-                DaIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
+                daIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
             }
             records.endRecord();
         }
@@ -234,10 +234,12 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
 {
     StagingTable& staged = staging();
     StoreConnection& connection = m_session.FDCConexion;
+    // The grid is quiet while the rows go, and shows them again however the save ends.
+    ControlsDisabled quiet(staged);
     StatementCache::Run run(m_statements);
     CatalogueLookups lookups(connection);
     GroupKeys groups(lookups);
-    DaIdCaracteristica DaIdCaracteristica(connection);
+    DaIdCaracteristica daIdCaracteristica(connection);
     // Read once: a save after a load without Verificar, or the same rows saved twice, must not
     // write a link the store holds, nor one an earlier row of this save wrote.
     QSet<quint64> links;
@@ -248,8 +250,6 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             links.insert(linkKey(select.value(0).toInt(), select.value(1).toInt()));
     }
 
-    // The grid is quiet while the rows go, and shows them again however the save ends.
-    ControlsDisabled quiet(staged);
     auto skip = [&](const QString& text) {
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kSaveModule, kSaveProcedure);
         return false;
@@ -258,7 +258,7 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         const QString clave = staged.text(kClave);
         const QString grupo = staged.text(kGrupo);
         const QString descripcion = staged.text(kDescripcion);
-        const int idCaracteristica = DaIdCaracteristica(clave);
+        const int idCaracteristica = daIdCaracteristica(clave);
         const int idGrupo = groups.DaIdGrupo(grupo);
         if (idCaracteristica <= 0)
             return skip(QStringLiteral("Se omite la caracteristica ") + clave +

@@ -212,7 +212,7 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
 {
     StagingTable& staged = staging();
     StatementCache::Run run(m_statements);
-    DaIdProductoClave DaIdProductoClave(m_session.FDCConexion);
+    DaIdProductoClave daIdProductoClave(m_session.FDCConexion);
     // Read once: a save after a load without Verificar, or the same workbook saved twice, must
     // not write a presentation the store holds, nor one an earlier row of this save wrote.
     QSet<QString> stored = readStoredPresentations();
@@ -225,7 +225,7 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
         const QString producto = staged.text(kProducto);
         const QString unidad = staged.text(kUnidad);
         const QString codigo = staged.text(kCodigoBarras);
-        const int iProducto = DaIdProductoClave(producto);
+        const int iProducto = daIdProductoClave(producto);
         if (iProducto <= 0)
             return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
                         QStringLiteral(" porque el producto no existe en el catalogo."));

@@ -32,7 +32,7 @@ QStringList logged(const PartyFixture& f, const QString& tail)
 {
     QStringList out;
     for (const QString& line : f.logLines(tail))
-        out << line.split(QStringLiteral(" ==> ")).value(2);
+        out << line.split(QStringLiteral(" ==> ")).value(1);
     return out;
 }
 
@@ -171,6 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("row");
         QTest::addColumn<QStringList>("verifyLines");
         QTest::addColumn<QString>("saveLine");
+        // The characteristic itself does not need its group.
         QTest::newRow("empty group")
             << characteristic("", "K1")
             << QStringList{"No se crea el grupo de la caracteristica K1 porque el nombre del "
@@ -211,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(count(f, R"(select count(*) from "Grupos" where "Nombre" = '')"), 0);
         QCOMPARE(count(f, R"(select count(*) from "Grupos")"), groups + (row[0].isEmpty() ? 0 : 1));
         QCOMPARE(count(f, R"(select count(*) from "Tipo_Caracteristicas")"), types);
-        QCOMPARE(count(f, R"(select count(*) from "Caracteristicas")"), characteristics);
+        QCOMPARE(count(f, R"(select count(*) from "Caracteristicas")"),
+                 characteristics + (row[0].isEmpty() ? 1 : 0));
 
         // The row stays staged for Guardar, which skips it with a log line.
         QCOMPARE(importer(f).BuscarCaracteristicas().refused, 1);

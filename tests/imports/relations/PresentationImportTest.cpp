@@ -40,7 +40,7 @@ QStringList logged(const PartyFixture& f, const QString& procedure)
     const QString tail = QStringLiteral(" ==> FUPrincipal ==>") + procedure;
     for (const QString& line : f.logLines(tail)) {
         const QStringList parts = line.split(QStringLiteral(" ==> "));
-        out << parts.value(2);
+        out << parts.value(1);
     }
     return out;
 }

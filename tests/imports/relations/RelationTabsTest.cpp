@@ -163,8 +163,9 @@ private Q_SLOTS:
                      .toInt(),
                  1);
 
-        // A save that fails outright is reported, and the grid shows the rows again.
-        store.exec(QStringLiteral(R"(drop table "Caracteristicas_Grupo")"));
+        // A save that fails outright (the connection lost) is reported, and the grid shows the
+        // rows again.
+        session.FDCConexion.Desconectar();
         op.clear();
         tab.click("Guardar");
         QCOMPARE(op.boxes().size(), 1);
