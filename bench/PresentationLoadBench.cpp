@@ -6,6 +6,7 @@
 
 #include "Messages.h"
 #include "ProductBenchStore.h"
+#include "Sheet.h"
 #include "WorkbookWriter.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -34,6 +36,14 @@ void writeWorkbook(const QString& path, int dataRows)
         writer.setText(row, 6, QStringLiteral("PRESENTACION DE PRUEBA NÚMERO %1").arg(row));
     }
     writer.save();
+}
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double median(std::vector<double> values)
@@ -60,30 +70,43 @@ int main(int argc, char* argv[])
     writeWorkbook(first, rows);
     Importer& presentations = *session.importer(QStringLiteral("presentaciones"));
 
-    std::vector<double> buscar, unzip;
+    std::vector<double> buscar, unzip, reader, buscarCpu, unzipCpu;
     for (int run = 0; run < 3; ++run) {
         const QString path = folder + QStringLiteral("/presentaciones%1.xlsx").arg(run + 1);
+        const QString readerPath = folder + QStringLiteral("/lectura%1.xlsx").arg(run + 1);
         QFile::copy(first, path);
+        QFile::copy(first, readerPath);
         QElapsedTimer timer;
         timer.start();
+        if (WorkbookReader::readFirstSheet(readerPath)->lastRow() != rows + 1)
+            return 1;
+        reader.push_back(double(timer.nsecsElapsed()) / 1e6);
+        double cpu = cpuMs(RUSAGE_SELF);
+        timer.restart();
         if (!presentations.validateColumns(path) || !presentations.load(path))
             return 1;
         buscar.push_back(double(timer.nsecsElapsed()) / 1e6);
+        buscarCpu.push_back(cpuMs(RUSAGE_SELF) - cpu);
 
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
+        cpu = cpuMs(RUSAGE_CHILDREN);
         timer.restart();
         process.start(QStringLiteral("unzip"),
                       {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             return 1;
         unzip.push_back(double(timer.nsecsElapsed()) / 1e6);
+        unzipCpu.push_back(cpuMs(RUSAGE_CHILDREN) - cpu);
     }
-    std::printf(".xlsx %d rows (%lld bytes): Buscar median %.0f ms, %d rows staged\n", rows,
-                static_cast<long long>(QFileInfo(first).size()), median(buscar),
+    std::printf("(wall / cpu: elapsed time, and user + system time of every thread)\n");
+    std::printf(".xlsx %d rows (%lld bytes): Buscar median %.0f / %.0f ms, %d rows staged\n", rows,
+                static_cast<long long>(QFileInfo(first).size()), median(buscar), median(buscarCpu),
                 presentations.staging().rowCount());
-    std::printf("baseline unzip -p of the sheet: median %.0f ms -> Buscar is %.2fx (target <= "
-                "3x)\n",
-                median(unzip), median(buscar) / median(unzip));
+    std::printf("  of which the sheet read alone: median %.0f ms wall\n", median(reader));
+    std::printf("baseline unzip -p of the sheet: median %.0f / %.0f ms -> Buscar is %.2fx wall, "
+                "%.2fx cpu (target <= 3x)\n",
+                median(unzip), median(unzipCpu), median(buscar) / median(unzip),
+                median(buscarCpu) / median(unzipCpu));
     return 0;
 }

@@ -148,10 +148,22 @@ int main(int argc, char* argv[])
     const int inserted = scalar(session.FDCConexion, created) - before;
     timer.restart();
     const SaveOutcome outcome = caracteristicas.save();
+    // What one committed insert costs on this disk, in the same run.
+    const int sample = 200;
+    StoreStatement insert(
+        session.FDCConexion,
+        QStringLiteral("insert into \"Unidades\" (\"Unidad\") values (:pUnidad)"));
+    QElapsedTimer bare;
+    bare.start();
+    for (int i = 0; i < sample; ++i)
+        insert.bind(QStringLiteral(":pUnidad"), QStringLiteral("M%1").arg(i)).exec();
+    const double commitMs = double(bare.elapsed()) / sample;
+    std::printf("bare committed insert, same run: %.1f ms each\n", commitMs);
     std::printf("characteristics Verificar, %d rows: %.2f s, %d groups, types and "
                 "characteristics created\n",
                 characteristics, verifySeconds, inserted);
-    std::printf("characteristics Guardar: %.2f s, %d links written, %d not saved\n",
+    std::printf("characteristics Guardar: %.2f s, %d links written (each a committed insert), "
+                "%d not saved\n",
                 timer.elapsed() / 1000.0,
                 scalar(session.FDCConexion, "select count(*) from \"Caracteristicas_Grupo\"") - 2,
                 outcome.refused);
