@@ -96,7 +96,8 @@ bool SupplierImporter::CargarProveedores(const QString& ruta)
                       return QStringLiteral("Se elimina el proveedor repetido: ") + cells[rfc] +
                              QLatin1Char(' ') + cells[razonSocial];
                   },
-                  QStringLiteral("CargarProveedores")});
+                  QStringLiteral("CargarProveedores"),
+                  {}});
     return true;
 }
 
