@@ -41,9 +41,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("trevasol"));
     if (const auto status = WindowOptions::apply(QApplication::arguments()))
         return *status;
-    // Installed where it cannot write, the window leaves its templates among the documents.
+    // Installed where it cannot write, the window leaves its templates among the documents
+    // (made when missing; the home folder if that fails).
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    AppFolder::setUserTemplateFolder(QDir().mkpath(documents) ? documents : QDir::homePath());
+    AppFolder::setUserTemplateFolder(documents);
+    if (AppFolder::layout().kind == FolderLayout::Kind::User && !QDir().mkpath(documents))
+        AppFolder::setUserTemplateFolder(QDir::homePath());
 
     installQtTranslations(app); // without the catalogue, Qt's own buttons stay in English
 
