@@ -12,3 +12,6 @@ cmake --build build -j"$(nproc)"
 eval "$(scripts/firebird-server.sh start)"
 trap 'scripts/firebird-server.sh stop' EXIT
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The .deb, unpacked into a scratch root, runs from there.
+scripts/package-test.sh build

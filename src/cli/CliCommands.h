@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdio>
 
 // Exit statuses of trevasol-cli.
 namespace CliExit {
@@ -18,4 +19,5 @@ int runHoja(const QStringList& args);
 int runPlantilla(const QStringList& args);
 int runImportar(const QStringList& args);
 
-void printUsage();
+// The usage text; on standard output when asked for with --help.
+void printUsage(std::FILE* to = stderr);

@@ -1,6 +1,7 @@
 // trevasol-cli: the import for scripts and machines without a display.
 
 #include "AppFolder.h"
+#include "AppVersion.h"
 #include "CliCommands.h"
 #include "Messages.h"
 #include "StoreConnection.h"
@@ -8,6 +9,17 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
+
+namespace {
+
+int optionError(const QString& text)
+{
+    std::fprintf(stderr, "trevasol-cli: %s\nPruebe 'trevasol-cli --help'.\n", qPrintable(text));
+    return CliExit::usage;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -17,15 +29,33 @@ int main(int argc, char* argv[])
     setOperator(&terminal);
     StoreConnection::setCredentialsSource(promptTerminalCredentials);
 
+    // The options before the command word.
     QStringList args = app.arguments().mid(1);
-    if (args.size() >= 2 && args.first() == QLatin1String("--carpeta")) {
-        AppFolder::setPath(args.at(1));
-        args = args.mid(2);
+    while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            printUsage(stdout);
+            return CliExit::ok;
+        }
+        if (option == QLatin1String("--version")) {
+            std::printf("trevasol-cli %s\n", qPrintable(appVersionNumber()));
+            return CliExit::ok;
+        }
+        if (option == QLatin1String("--carpeta")) {
+            if (args.isEmpty())
+                return optionError(QStringLiteral("--carpeta necesita una carpeta"));
+            AppFolder::setPath(args.takeFirst());
+        } else if (option.startsWith(QLatin1String("--carpeta="))) {
+            AppFolder::setPath(option.section(QLatin1Char('='), 1));
+        } else if (option == QLatin1String("--")) {
+            break;
+        } else {
+            return optionError(QStringLiteral("opcion desconocida: ") + option);
+        }
     }
-    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
-        args.first() == QLatin1String("-h")) {
-        printUsage();
-        return args.isEmpty() ? CliExit::usage : CliExit::ok;
+    if (args.isEmpty()) {
+        printUsage(stderr);
+        return CliExit::usage;
     }
     const QString command = args.takeFirst();
     if (command == QLatin1String("demo"))
@@ -38,6 +68,5 @@ int main(int argc, char* argv[])
         return runPlantilla(args);
     if (command == QLatin1String("importar"))
         return runImportar(args);
-    printUsage();
-    return CliExit::usage;
+    return optionError(QStringLiteral("comando desconocido: ") + command);
 }

@@ -6,9 +6,10 @@
 #include <functional>
 
 // Appends one line to today's activity log, LogTrevasol/<year>/<month>/<day>/Bitacora_d_m_yyyy.txt
-// beside the executable: "==> date time ==> DescErr ==> NombProg ==>NomProced", CRLF-ended, in the
-// system's 8-bit encoding. A daily file that cannot be created raises InputOutputError; one that
-// cannot be opened for appending is retried a few times and the entry dropped.
+// in the program's folder (AppFolder::path()):
+// "==> date time ==> DescErr ==> NombProg ==>NomProced", CRLF-ended, in the system's 8-bit
+// encoding. A daily file that cannot be created raises InputOutputError; one that cannot be
+// opened for appending is retried a few times and the entry dropped.
 void Bitacora(const QString& DescErr, const QString& NombProg, const QString& NomProced);
 
 namespace ActivityLog {

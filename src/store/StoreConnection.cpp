@@ -59,7 +59,7 @@ StoreConnection::~StoreConnection()
 
 bool StoreConnection::Conectar(const QString& sNombreIni)
 {
-    const QString iniPath = AppFolder::filePath(sNombreIni);
+    const QString iniPath = AppFolder::configFile(sNombreIni);
     const IniFile ini(iniPath);
     if (!ini.exists()) {
         currentOperator().showMessage(QStringLiteral("Advertencia"),

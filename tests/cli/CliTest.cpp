@@ -1,3 +1,5 @@
+#include "AppVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +18,12 @@ class CliTest : public QObject
         QString err;
     };
 
-    static Run cli(const QStringList& args)
+    static Run cli(const QStringList& args) { return run(QStringLiteral(TREVASOL_CLI), args); }
+
+    static Run run(const QString& program, const QStringList& args)
     {
         QProcess p;
-        p.start(QStringLiteral(TREVASOL_CLI), args);
+        p.start(program, args);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("timed out")};
@@ -50,7 +54,8 @@ private Q_SLOTS:
 
         const Run estado = cli({"--carpeta", dir.path(), "estado"});
         QCOMPARE(estado.status, 0);
-        QVERIFY(estado.out.startsWith(QStringLiteral("Ver ")));
+        QVERIFY2(estado.out.startsWith(folderLines(dir.path()) + QStringLiteral("Ver ")),
+                 qPrintable(estado.out));
         QVERIFY(estado.out.contains(QStringLiteral("Base de datos: ") + database));
         QCOMPARE(estado.out.count(QStringLiteral("Lista de precios: ")), 2);
         const QString log = todaysLog(dir.path());
@@ -76,7 +81,62 @@ private Q_SLOTS:
         QVERIFY(todaysLog(dir.path())
                     .contains(" ==> No se encontro el archivo de configuracion ==> UDM_Plantilla "
                               "==>conectar\r\n"));
-        QVERIFY(estado.out.isEmpty());
+        QCOMPARE(estado.out, folderLines(dir.path())); // where it looked
+    }
+
+    // What estado says first: the folders in use, here all the --carpeta one.
+    static QString folderLines(const QString& folder)
+    {
+        return "Carpeta: " + folder + " (--carpeta)\nConfiguracion: " + folder +
+               "/zentaflo.ini\nPlantillas: " + folder + "\n";
+    }
+
+    void optionsAnswerAsLinuxProgramsDo_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out"); // what standard output starts with
+        QTest::addColumn<QString>("err"); // what standard error contains
+
+        const QString cliProgram = QStringLiteral(TREVASOL_CLI);
+        const QString window = QStringLiteral(TREVASOL_WINDOW);
+        const QString version = appVersionNumber();
+        QTest::newRow("cli --help")
+            << cliProgram << QStringList{"--help"} << 0 << "uso: trevasol-cli"
+            << "";
+        QTest::newRow("cli -h after --carpeta")
+            << cliProgram << QStringList{"--carpeta", "/nada", "-h"} << 0 << "uso: trevasol-cli"
+            << "";
+        QTest::newRow("cli --version")
+            << cliProgram << QStringList{"--version"} << 0 << "trevasol-cli " + version + "\n"
+            << "";
+        QTest::newRow("cli unknown option")
+            << cliProgram << QStringList{"--bogus", "estado"} << 2 << ""
+            << "opcion desconocida: --bogus";
+        QTest::newRow("cli --carpeta without a folder")
+            << cliProgram << QStringList{"--carpeta"} << 2 << ""
+            << "--carpeta necesita";
+        QTest::newRow("window --help") << window << QStringList{"--help"} << 0 << "uso: trevasol"
+                                       << "";
+        QTest::newRow("window --version")
+            << window << QStringList{"--version"} << 0 << "trevasol " + version + "\n"
+            << "";
+        QTest::newRow("window unknown option")
+            << window << QStringList{"--carpeta", "/nada", "--bogus"} << 2 << ""
+            << "opcion desconocida: --bogus";
+    }
+    void optionsAnswerAsLinuxProgramsDo()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = run(program, args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), qPrintable(r.err));
     }
 
     void usageErrors_data()

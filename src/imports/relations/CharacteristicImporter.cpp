@@ -35,13 +35,14 @@ const SheetLayout& layout()
         QStringLiteral("Plantilla_Caracteristicas.xls"),
         kGrupo,
         {
-            textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre"),
-            textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica", kCaracteristicas,
-                       "Clave"),
+            identifyingColumn(
+                textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre")),
+            identifyingColumn(textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica",
+                                         kCaracteristicas, "Clave")),
             textColumn("DESCRIPCION", "CARATULA DESMONTABLE", "Descripcion", kCaracteristicas,
                        "Descripcion"),
-            textColumn("TIPO_CARACTERISTICA", "AUDIO", "Tipo_Caracteristica",
-                       QStringLiteral("Tipo_Caracteristicas"), "Descripcion"),
+            identifyingColumn(textColumn("TIPO_CARACTERISTICA", "AUDIO", "Tipo_Caracteristica",
+                                         QStringLiteral("Tipo_Caracteristicas"), "Descripcion")),
         },
         {},
     };
