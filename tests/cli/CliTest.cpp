@@ -151,8 +151,13 @@ private Q_SLOTS:
 
     // Outside a save or verification (here Buscar) a signal ends the program at once, also after
     // the Firebird client attached and put handlers of its own in place.
+    void aSignalOutsideASaveEndsTheProgramAtOnce_data()
+    {
+        aSignalDuringASaveStopsItAtARecordBoundary_data();
+    }
     void aSignalOutsideASaveEndsTheProgramAtOnce()
     {
+        QFETCH(int, signal);
         QTemporaryDir dir;
         QVERIFY(!demoWithProducts(dir, 8000).isEmpty());
         const QString connected = QStringLiteral("Se conecta a la base de datos");
@@ -161,7 +166,7 @@ private Q_SLOTS:
         std::unique_ptr<QProcess> p(startImport(dir, {}, &err));
         QVERIFY(p->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(todaysLog(dir.path()).count(connected) > before, 60000);
-        ::kill(pid_t(p->processId()), SIGTERM);
+        ::kill(pid_t(p->processId()), signal);
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit);
         QVERIFY2(!err.contains("Productos cargados"), qPrintable(err));
