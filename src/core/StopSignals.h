@@ -1,8 +1,9 @@
 #pragma once
 
 // SIGINT and SIGTERM as the programs want them. The Firebird client puts handlers of its own in
-// place when it first attaches (they cut every connection and let the program carry on), so ours
-// go back in after every attach: StoreConnection calls reinstall() once a connection is open.
+// place when it first attaches (on Ctrl+C they cut every connection, and the program carries on
+// without its store), so ours go back in after every attach: StoreConnection calls reinstall()
+// once it has attached.
 namespace StopSignals {
 
 // Installs the handlers for the rest of the process. With notifyFd >= 0 each signal is written
