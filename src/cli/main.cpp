@@ -4,6 +4,7 @@
 #include "AppVersion.h"
 #include "CliCommands.h"
 #include "Messages.h"
+#include "StopSignals.h"
 #include "StoreConnection.h"
 #include "TerminalPrompt.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("trevasol-cli"));
     StderrOperator terminal;
     setOperator(&terminal);
+    // Ctrl+C and SIGTERM end the program at once, except during a save or verification, which
+    // they stop at the next record boundary.
+    StopSignals::install();
     StoreConnection::setCredentialsSource(promptTerminalCredentials);
 
     // The options before the command word.

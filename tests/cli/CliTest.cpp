@@ -1,10 +1,15 @@
 #include "AppVersion.h"
+#include "StoreConnection.h"
+#include "StoreStatement.h"
+#include "WorkbookWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 class CliTest : public QObject
 {
@@ -41,7 +46,132 @@ class CliTest : public QObject
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
+    // A demo store in dir and a products workbook of `rows` new products for its layout (two
+    // price lists, two warehouses); the database's path.
+    static QString demoWithProducts(const QTemporaryDir& dir, int rows)
+    {
+        const Run demo = cli({"--carpeta", dir.path(), "demo"});
+        if (demo.status != 0)
+            return {};
+        WorkbookWriter writer(dir.filePath("productos.xlsx"), "Productos");
+        for (int column = 1; column <= 26; ++column)
+            writer.setText(1, column, QStringLiteral("C%1").arg(column));
+        for (int i = 0; i < rows; ++i) {
+            const QString key = QStringLiteral("PARO%1").arg(i);
+            const QStringList cells = {
+                key,          "PARO " + key, "LARGA",   "ACEITES", "PZA",   key,        "S/U",
+                "INVENTARIO", "ABARROTES",   "PATRONA", "CAJA",    "10.5",  "16",       "8",
+                "1",          "10",          "3",       "N",       "VENTA", "01010101", "15.5",
+                "1",          "14",          "6",       "1",       "0"};
+            for (int column = 0; column < cells.size(); ++column)
+                writer.setText(i + 2, column + 1, cells.at(column));
+        }
+        writer.save();
+        return demo.out.trimmed();
+    }
+
+    // Starts the import of productos.xlsx; its standard error gathers in err as it comes.
+    static QProcess* startImport(const QTemporaryDir& dir, const QStringList& steps, QString* err)
+    {
+        auto* p = new QProcess;
+        p->start(QStringLiteral(TREVASOL_CLI),
+                 QStringList{"--carpeta", dir.path(), "importar", "productos",
+                             dir.filePath("productos.xlsx")} +
+                     steps);
+        p->closeWriteChannel();
+        QObject::connect(p, &QProcess::readyReadStandardError,
+                         [p, err] { *err += QString::fromLocal8Bit(p->readAllStandardError()); });
+        return p;
+    }
+
+    static int scalar(StoreConnection& store, const QString& sql)
+    {
+        StoreStatement statement(store, sql);
+        return statement.lookupInt();
+    }
+
 private Q_SLOTS:
+    // Ctrl+C or SIGTERM during Guardar: the save ends at the next whole product, the whole
+    // products done stay committed, the rest is reported, and the status is 128 + the signal.
+    void aSignalDuringASaveStopsItAtARecordBoundary_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void aSignalDuringASaveStopsItAtARecordBoundary()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const int rows = 8000;
+        const QString database = demoWithProducts(dir, rows);
+        QVERIFY(!database.isEmpty());
+
+        QString err;
+        std::unique_ptr<QProcess> p(startImport(dir, {"--verificar", "--guardar"}, &err));
+        QVERIFY(p->waitForStarted());
+        // Guardar starts right after Verificar says it is done; let it save a while.
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("Verificacion terminada"), 120000);
+        QTest::qWait(300);
+        QCOMPARE(p->state(), QProcess::Running);
+        ::kill(pid_t(p->processId()), signal);
+        QVERIFY(p->waitForFinished(120000));
+        err += QString::fromLocal8Bit(p->readAllStandardError());
+
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 128 + signal);
+        const QRegularExpressionMatch report =
+            QRegularExpression("\nSe detuvo a peticion del usuario: (\\d+) guardados, (\\d+) "
+                               "pendientes\\.\n$")
+                .match(err);
+        QVERIFY2(report.hasMatch(), qPrintable(err));
+        const int saved = report.captured(1).toInt();
+        QCOMPARE(saved + report.captured(2).toInt(), rows);
+        QVERIFY2(report.captured(2).toInt() > 0, qPrintable(err));
+        QVERIFY(!err.contains('\r')); // no progress line when standard error is not a terminal
+
+        StoreConnection store;
+        store.open(database);
+        QCOMPARE(scalar(store, "select count(*) from \"Productos\" p "
+                               "where p.\"Descripcion\" starting 'PARO '"),
+                 saved);
+        // Whole products only: two stock rows, the presentation, the cost and two prices each.
+        QCOMPARE(scalar(store,
+                        "select count(*) from \"Productos\" p where p.\"Descripcion\" "
+                        "starting 'PARO ' and ("
+                        "(select count(*) from \"Existencias\" e where e.\"Producto\" = "
+                        "p.\"Producto\") <> 2 or (select count(*) from \"Presentaciones\" r "
+                        "where r.\"Producto\" = p.\"Producto\") <> 1 or (select count(*) from "
+                        "\"Costo_Precio\" cp join \"Costos\" c on c.\"Costo\" = cp.\"Costo\" "
+                        "where c.\"Producto\" = p.\"Producto\") <> 2)"),
+                 0);
+        QVERIFY(todaysLog(dir.path())
+                    .contains(report.captured(0).trimmed() + " ==> FUPrincipal ==>BBGuardarClick"));
+    }
+
+    // Outside a save or verification (here Buscar) a signal ends the program at once, also after
+    // the Firebird client attached and put handlers of its own in place.
+    void aSignalOutsideASaveEndsTheProgramAtOnce_data()
+    {
+        aSignalDuringASaveStopsItAtARecordBoundary_data();
+    }
+    void aSignalOutsideASaveEndsTheProgramAtOnce()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(!demoWithProducts(dir, 8000).isEmpty());
+        const QString connected = QStringLiteral("Se conecta a la base de datos");
+        const qsizetype before = todaysLog(dir.path()).count(connected);
+        QString err;
+        std::unique_ptr<QProcess> p(startImport(dir, {}, &err));
+        QVERIFY(p->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(todaysLog(dir.path()).count(connected) > before, 60000);
+        ::kill(pid_t(p->processId()), signal);
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+        QVERIFY2(!err.contains("Productos cargados"), qPrintable(err));
+    }
+
     void demoThenEstadoShowsTheActivePriceLists()
     {
         QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "StoreStatement.h"
 
 namespace ImportStore {
@@ -25,7 +26,9 @@ QStringList readColumn(StoreConnection& connection, const QString& sql)
 
 void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
 {
+    ProgressScope progress(values.size());
     for (const QString& value : values) {
+        progress.step();
         if (!value.isEmpty() && table.locate(field, value))
             table.deleteRow();
     }
@@ -36,8 +39,12 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
 {
     int refused = 0;
     table.first();
+    ProgressScope progress(table.rowCount());
     while (!table.eof()) {
+        progress.step();
         processPendingEvents();
+        if (StopRequest::isRequested())
+            break;
         if (insert()) {
             table.deleteRow();
         } else {

@@ -70,7 +70,9 @@ void SheetLoader::load(const QString& path)
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
     QStringList cells;
+    ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
+        progress.step();
         cells.clear();
         for (int column = 1; column <= columns; ++column)
             cells << CellText::trimmed(sheet->text(row, column));

@@ -102,7 +102,9 @@ public:
         // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops
         // the load, as the layout has always done.
         int row = 2;
+        ProgressScope progress{qint64(rows)};
         do {
+            progress.step();
             processPendingEvents();
             const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
@@ -134,7 +136,9 @@ public:
         m_table.emptyDataSet();
         const double* numbers = m_numbers.data();
         const qint32* shows = m_shows.data();
+        ProgressScope progress(qint64(m_verdicts.size()));
         for (size_t i = 0; i < m_verdicts.size(); ++i) {
+            progress.step();
             processPendingEvents();
             const int row = int(i) + 2;
             if (m_verdicts[i] == Verdict::Keep) {
