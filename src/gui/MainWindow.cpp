@@ -95,8 +95,14 @@ void MainWindow::showProgress(qint64 done, qint64 total)
 bool MainWindow::FormCreate()
 {
     setWindowTitle(captionPrefix + GetAppVersion());
-    if (!m_session.connectStore())
+    try {
+        if (!m_session.connectStore())
+            return false;
+    } catch (const std::exception& e) {
+        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
+                         QMessageBox::Ok);
         return false;
+    }
     for (ImportTab* tab : m_tabs) {
         if (tab->workflow().importer().hasVerify()) {
             tab->setButtonEnabled(TabButton::Verificar, false);
@@ -106,10 +112,9 @@ bool MainWindow::FormCreate()
     m_pages->setCurrentIndex(0);
     try {
         m_session.prepare();
-    } catch (const TrevasolError& e) {
+    } catch (const std::exception& e) {
         // The window still opens with what the start-up got done.
-        MessageBox::show(this, QStringLiteral("Trevasol"),
-                         e.className() + QStringLiteral(": ") + e.message(), QMessageBox::Critical,
+        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
                          QMessageBox::Ok);
     }
     return true;

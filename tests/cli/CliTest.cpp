@@ -90,7 +90,11 @@ class CliTest : public QObject
         return statement.lookupInt();
     }
 
+    QTemporaryDir m_demo; // one demo store for the cases that only load
+
 private Q_SLOTS:
+    void initTestCase() { QCOMPARE(cli({"--carpeta", m_demo.path(), "demo"}).status, 0); }
+
     // Ctrl+C or SIGTERM during Guardar: the save ends at the next whole product, the whole
     // products done stay committed, the rest is reported, and the status is 128 + the signal.
     void aSignalDuringASaveStopsItAtARecordBoundary_data()
@@ -266,6 +270,65 @@ private Q_SLOTS:
         QCOMPARE(r.status, status);
         QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
         QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), qPrintable(r.err));
+    }
+
+    // Workbooks saved by LibreOffice: a bold header row (a style out to the sheet's last
+    // column) and a formatted empty cell. Each loads whole, whatever its format.
+    void libreOfficeWorkbooksLoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("rows");
+        const std::pair<const char*, int> kinds[] = {
+            {"productos", 12}, {"clientes", 3}, {"proveedores", 2}, {"empleados", 2}};
+        for (const auto& [kind, rows] : kinds) {
+            for (const char* format : {"xlsx", "xls", "ods"}) {
+                QTest::addRow("%s.%s", kind, format)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(format) << rows;
+            }
+        }
+    }
+    void libreOfficeWorkbooksLoad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, format);
+        QFETCH(int, rows);
+        QVERIFY(m_demo.isValid());
+        const QString workbook = QStringLiteral("%1/lo_%2.%3")
+                                     .arg(qEnvironmentVariable("TREVASOL_TEST_DATA"), kind, format);
+        QVERIFY(QFile::exists(workbook));
+        const QString csv = m_demo.filePath(kind + QLatin1Char('.') + format + ".csv");
+        const Run run = cli({"--carpeta", m_demo.path(), "importar", kind, workbook, "--csv", csv});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile staged(csv);
+        QVERIFY(staged.open(QIODevice::ReadOnly));
+        QCOMPARE(staged.readAll().count('\n'), rows + 1);
+    }
+
+    // A log that cannot be written is said once, with the file and the reason; the work goes
+    // on, and the run does not end as a clean one.
+    void aBrokenLogIsSaidOnceAndFailsTheRun()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        QVERIFY(QDir(dir.filePath("LogTrevasol")).removeRecursively());
+        QFile blocker(dir.filePath("LogTrevasol")); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        const QString csv = dir.filePath("clientes.csv");
+        const Run run =
+            cli({"--carpeta", dir.path(), "importar", "clientes",
+                 qEnvironmentVariable("TREVASOL_TEST_DATA") + "/lo_clientes.xlsx", "--csv", csv});
+        QCOMPARE(run.status, 5);
+        QCOMPARE(run.err.count(QStringLiteral("No se encuentra el archivo de Bitacora")), 1);
+        const QString said =
+            run.err.section(QStringLiteral("No se encuentra el archivo de Bitacora\n"), 1);
+        QVERIFY2(said.startsWith(dir.filePath("LogTrevasol/")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("Clientes cargados exitosamente.")));
+        QFile staged(csv);
+        QVERIFY(staged.open(QIODevice::ReadOnly));
+        QCOMPARE(staged.readAll().count('\n'), 4);
     }
 
     void usageErrors_data()

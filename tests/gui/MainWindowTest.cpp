@@ -1,12 +1,14 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "Bitacora.h"
 #include "FileDialog.h"
 #include "GuiOperator.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
 #include "MessageBox.h"
 #include "ProductFixture.h"
+#include "QuartzStyle.h"
 #include "RecordingOperator.h"
 #include "SignalCloser.h"
 #include "StagingTable.h"
@@ -15,11 +17,14 @@
 #include "WorkbookWriter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -255,6 +260,94 @@ private Q_SLOTS:
             "cp.\"Costo\" where c.\"Producto\" = p.\"Producto\") <> 2)");
         QCOMPARE(f.store.scalar(incomplete).toInt(), 0);
         QVERIFY(!StopRequest::isRequested());
+
+    // A log that cannot be written, from the start or from half way, is said once; the window
+    // opens, and a failing Buscar shows its box, logs nothing and changes nothing.
+    void aBrokenLogStopsNeitherTheWindowNorItsHandlers_data()
+    {
+        QTest::addColumn<bool>("atStartUp");
+        QTest::newRow("broken at start-up") << true;
+        QTest::newRow("broken while the window is open") << false;
+    }
+    void aBrokenLogStopsNeitherTheWindowNorItsHandlers()
+    {
+        QFETCH(bool, atStartUp);
+        TestStore store;
+        RecordingOperator op;
+        ActivityLog::resetFailures();
+        const QString logFolder = store.folder() + QStringLiteral("/LogTrevasol");
+        auto breakLog = [&] {
+            QDir(logFolder).removeRecursively();
+            QFile blocker(logFolder); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        };
+        if (atStartUp)
+            breakLog();
+        ImportTab::setTemplateOpener([](const QString&) { return true; });
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        if (!atStartUp)
+            breakLog();
+
+        window.findChild<QPushButton*>(QStringLiteral("BBPlantilla"))->click();
+        FileDialog::setNextFileName(store.folder() + QStringLiteral("/Plantilla_Productos.xls"));
+        auto* buscar = window.findChild<QPushButton*>(QStringLiteral("BBBuscar"));
+        buscar->click();
+        QCOMPARE(session.FDMDatos.rowCount(), 1);
+
+        const QString damaged = store.folder() + QStringLiteral("/danado.xlsx");
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 no es un libro");
+        file.close();
+        FileDialog::setNextFileName(damaged);
+        buscar->click();
+        QCOMPARE(session.FDMDatos.rowCount(), 1);
+        QVERIFY(buscar->isEnabled());
+        QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("chkValSAT"))->isEnabled());
+
+        const QStringList said = op.lines().filter(
+            QStringLiteral("Informacion: No se encuentra el archivo de Bitacora\n"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(logFolder + QLatin1Char('/')), qPrintable(said.first()));
+        QCOMPARE(op.lines().filter(QStringLiteral("Advertencia: ")).size(), 1); // the bad file
+        QVERIFY(ActivityLog::entriesDropped());
+        ActivityLog::resetFailures();
+    }
+
+    // One text colour for every widget made the disabled "Valida Clave SAT" look usable.
+    void aDisabledCheckBoxLooksDisabled()
+    {
+        QVERIFY(applyQuartzStyle(*qApp));
+        auto darkestTextPixel = [](bool enabled) {
+            QCheckBox box(QStringLiteral("Valida Clave SAT"));
+            box.setChecked(true);
+            box.setEnabled(enabled);
+            box.ensurePolished();
+            box.resize(box.sizeHint());
+            const QImage image = box.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(&box);
+            const QRect text =
+                box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box) &
+                image.rect();
+            int darkest = 255;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                for (int x = text.left(); x <= text.right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) == 255) // the text's own pixels, not the see-through rest
+                        darkest = std::min(darkest, QColor(pixel).lightness());
+                }
+            return darkest;
+        };
+        const int enabled = darkestTextPixel(true);
+        const int disabled = darkestTextPixel(false);
+        qApp->setStyleSheet(QString());
+        QVERIFY2(enabled < 80, qPrintable(QString::number(enabled)));
+        QVERIFY2(disabled > enabled + 50,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
     }
 
     void withoutADatabaseTheProgramEnds()
