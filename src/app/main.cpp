@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "QtTranslations.h"
 #include "QuartzStyle.h"
+#include "SignalCloser.h"
 #include "StoreConnection.h"
 #include "WindowOptions.h"
 
@@ -58,6 +59,9 @@ int main(int argc, char* argv[])
     ImportSession session;
     MainWindow window(session);
     gui.setParent(&window);
+    gui.setProgressDisplay(
+        [&window](qint64 done, qint64 total) { window.showProgress(done, total); });
+    new SignalCloser(window); // before the connection: it puts the handlers back after attaching
     if (!window.FormCreate())
         return 1;
     window.show();

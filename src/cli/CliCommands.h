@@ -9,7 +9,11 @@ constexpr int ok = 0;
 constexpr int failed = 1; // a step did not report success, or a file could not be read
 constexpr int usage = 2;
 constexpr int noConnection = 3;
-constexpr int refused = 4; // Guardar ended but the store refused some rows
+constexpr int refused = 4;       // Guardar ended but the store refused some rows
+constexpr int logNotWritten = 5; // everything else went well, but a log entry was lost
+// Stopped by a signal at a record boundary: 128 + the signal, as a shell reports it (130
+// SIGINT, 143 SIGTERM).
+constexpr int signalBase = 128;
 } // namespace CliExit
 
 // One command each; args are what follows the command word. --carpeta is already applied.

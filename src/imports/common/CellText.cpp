@@ -4,6 +4,9 @@ namespace {
 
 bool isTrimmed(QChar ch)
 {
+    // Printable ASCII, most cells' ends, needs no look at the character tables.
+    if (ch.unicode() > 0x20 && ch.unicode() < 0x7f)
+        return false;
     return ch.unicode() <= 0x20 || ch.category() == QChar::Other_Control;
 }
 
@@ -11,7 +14,7 @@ bool isTrimmed(QChar ch)
 
 namespace CellText {
 
-QString trimmed(QStringView text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -19,7 +22,12 @@ QString trimmed(QStringView text)
         ++begin;
     while (end > begin && isTrimmed(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+QString trimmed(QStringView text)
+{
+    return trimmedView(text).toString();
 }
 
 StoreText forStore(QStringView text)

@@ -9,6 +9,8 @@ namespace CellText {
 // The text without the blanks and control characters around it (up to U+0020, and the C1
 // controls). Other spaces, such as U+00A0, are text: the store keeps them.
 QString trimmed(QStringView text);
+// The same cut, as a view into text: for a loader that parses the cell or keeps it uncopied.
+QStringView trimmedView(QStringView text);
 
 // A text as the store's Latin-1 columns can hold it.
 struct StoreText

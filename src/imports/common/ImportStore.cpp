@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "RecordGroups.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "StoreStatement.h"
 
 namespace ImportStore {
@@ -26,7 +27,9 @@ QStringList readColumn(StoreConnection& connection, const QString& sql)
 
 void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
 {
+    ProgressScope progress(values.size());
     for (const QString& value : values) {
+        progress.step();
         if (!value.isEmpty() && table.locate(field, value))
             table.deleteRow();
     }
@@ -37,8 +40,12 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
 {
     int refused = 0;
     table.first();
+    ProgressScope progress(table.rowCount());
     while (!table.eof()) {
+        progress.step();
         processPendingEvents();
+        if (StopRequest::isRequested())
+            break;
         if (insert()) {
             table.deleteRow();
         } else {
@@ -53,12 +60,12 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
 int saveStagedRecords(StoreConnection& connection, StagingTable& table,
                       const std::function<bool()>& write)
 {
-    const qint64 total = table.rowCount();
-    qint64 done = 0;
     int notSaved = 0;
+    ProgressScope progress(table.rowCount());
     RecordGroups groups(connection);
     table.first();
     while (!table.eof() && !groups.stopRequested()) {
+        progress.step();
         const StagingTable::RowId id = table.rowId();
         const bool written = write();
         // Move on first: a written row leaves whenever its group commits, not necessarily now.
@@ -69,13 +76,11 @@ int saveStagedRecords(StoreConnection& connection, StagingTable& table,
             ++notSaved;
             groups.endRecord();
         }
-        reportProgress(++done, total);
     }
     groups.finish();
     // Rows a stop left behind were not saved either; they must not be emptied away.
     for (; !table.eof(); table.next())
         ++notSaved;
-    reportProgress(0, 0);
     table.first();
     return notSaved;
 }

@@ -22,7 +22,8 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 // Visits the staged rows in order, letting the window breathe before each, and runs insert on
 // the current row: true when the store committed it, false when it refused (and insert logged
 // why). A committed row leaves the table at once, so a save stopped by an error can be run
-// again without inserting it twice; a refused row stays. Returns how many were refused.
+// again without inserting it twice; a refused row stays. A stop request (StopRequest) ends the
+// visit before the next row. Returns how many were refused.
 int saveStagedRows(StagingTable& table, const std::function<bool()>& insert);
 
 // The save loop of a kind whose staged row is one record, in record groups on the connection:

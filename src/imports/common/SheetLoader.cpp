@@ -61,7 +61,9 @@ void SheetLoader::load(const QString& path)
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
     QStringList rowNotes;
+    ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
+        progress.step();
         rowNotes.clear();
         QStringList cells;
         cells.reserve(columns);

@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "Messages.h"
 #include "SheetLayout.h"
 
 namespace {
@@ -144,7 +145,9 @@ void ClientImporter::BuscaZona()
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
+    ProgressScope progress(zones.rowCount());
     for (zones.first(); !zones.eof(); zones.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
             .execCommitted(
                 [](const StoreError& error) -> QString {

@@ -61,7 +61,9 @@ void CatalogueVerifier::BuscaGrupo()
                  1, &highestKey);
 
     CatalogueLookups lookups(m_session.FDCConexion);
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
         lookups.CreaGrupo(
@@ -82,7 +84,9 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
                                          "values (:pNombre, 1)"));
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
@@ -101,7 +105,9 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
                                          "values (1, :pMarca)"));
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
@@ -124,7 +130,9 @@ void CatalogueVerifier::BuscaUbicacion()
     QSet<QString> known;
 
     ControlsDisabled controlsOff(staged);
+    ProgressScope progress(staged.rowCount());
     for (staged.first(); !staged.eof(); staged.next()) {
+        progress.step();
         processPendingEvents();
         const QString location = staged.text(ProductLayout::Ubicacion);
         if (location.isEmpty() || known.contains(location))
@@ -160,7 +168,9 @@ void CatalogueVerifier::ValidaClaveSAT()
     // Rows before a removed one were found valid and stay so; walking on from the removed row
     // gives the rows and log lines of starting over, without the rescans.
     staged.first();
+    ProgressScope progress(staged.rowCount());
     while (!staged.eof()) {
+        progress.step();
         const QString code = staged.text(ProductLayout::ClaveSAT);
         auto answer = answers.constFind(code);
         if (answer == answers.cend())

@@ -8,6 +8,7 @@
 #include "ProductLayout.h"
 #include "ProductLookups.h"
 #include "SchemaLookups.h"
+#include "StopRequest.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -272,9 +273,11 @@ SaveOutcome ProductSaver::BuscaProducto()
     const QString rangos = m_session.NumPrecios > 2 ? QStringLiteral("S") : QStringLiteral("N");
 
     staged.first();
+    ProgressScope progress(staged.rowCount());
     while (!staged.eof()) {
+        progress.step();
         processPendingEvents();
-        if (staged.eof())
+        if (staged.eof() || StopRequest::isRequested())
             break;
         const StagedProduct product(staged);
         const QString& description = product.text(Descripcion);

@@ -161,12 +161,11 @@ void CharacteristicImporter::ValidarCaracteristicas()
     // never depends on reading back a group whose record has not been committed yet.
     int highestGroup = -1;
 
-    const qint64 total = staged.rowCount();
-    qint64 done = 0;
+    ProgressScope progress(staged.rowCount());
     ControlsDisabled quiet(staged);
     RecordGroups records(connection);
     for (staged.first(); !staged.eof() && !records.stopRequested(); staged.next()) {
-        reportProgress(++done, total);
+        progress.step();
         const QString grupo = staged.text(kGrupo);
         const QString tipo = staged.text(kTipo);
         const QString clave = staged.text(kClave);
@@ -227,7 +226,6 @@ void CharacteristicImporter::ValidarCaracteristicas()
         }
     }
     records.finish();
-    reportProgress(0, 0);
     staged.first();
 }
 

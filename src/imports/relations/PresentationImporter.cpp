@@ -98,11 +98,10 @@ QString presentationKey(int producto, const QString& unidad, const QString& codi
 void removeRows(StagingTable& staged, Rejections& rejections,
                 const std::function<QString()>& removal)
 {
-    const qint64 total = staged.rowCount();
-    qint64 done = 0;
+    ProgressScope progress(staged.rowCount());
     staged.first();
     while (!staged.eof()) {
-        reportProgress(++done, total);
+        progress.step();
         const QString text = removal();
         if (text.isEmpty()) {
             staged.next();
@@ -111,7 +110,6 @@ void removeRows(StagingTable& staged, Rejections& rejections,
         rejections.logCurrent(staged, ImportStep::Verificar, text, kModule, kVerifyProcedure);
         staged.deleteRow();
     }
-    reportProgress(0, 0);
 }
 
 } // namespace
