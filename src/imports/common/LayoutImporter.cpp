@@ -16,6 +16,14 @@ void LayoutImporter::buildStaging()
     m_layout.buildStaging(m_staging, m_session);
 }
 
+QStringList LayoutImporter::templateHeaders() const
+{
+    QStringList headers;
+    for (const LayoutColumn& column : m_layout.columns)
+        headers << column.spec.header;
+    return headers;
+}
+
 QString LayoutImporter::writeLayoutTemplate() const
 {
     return m_layout.writeTemplate();

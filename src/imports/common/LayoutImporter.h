@@ -20,6 +20,7 @@ public:
     StagingTable& staging() override { return m_staging; }
 
     void buildStaging() override;
+    QStringList templateHeaders() const override;
 
 protected:
     QString writeLayoutTemplate() const;

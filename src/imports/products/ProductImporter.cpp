@@ -57,6 +57,12 @@ QString ProductImporter::writeTemplate()
     return ProductTemplate(m_session).CreaPlantillaProductos();
 }
 
+QStringList ProductImporter::templateHeaders() const
+{
+    return Layout::headers(
+        ProductLayout::columns(ProductLayout::priceListNames(m_session), m_session.FDQAlmacenes));
+}
+
 bool ProductImporter::validateColumns(const QString& path)
 {
     return ProductTemplate(m_session).ValidarColumnasProductos(path);
