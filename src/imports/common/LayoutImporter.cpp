@@ -42,6 +42,15 @@ void LayoutImporter::loadWorkbook(const QString& path, const RepeatRule& repeat)
     loader.load(path);
 }
 
+void LayoutImporter::removeStored(const QString& field, const QStringList& storedValues,
+                                  const QString& reasonPrefix)
+{
+    // These removals have no log line of their own; the reason still names the match.
+    ImportStore::removeFirstMatches(m_staging, field, storedValues, [&](const QString& value) {
+        m_rejections.addCurrent(m_staging, ImportStep::Verificar, reasonPrefix + value);
+    });
+}
+
 SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)
 {
     StatementCache::Run run(m_statements);

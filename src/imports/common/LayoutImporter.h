@@ -27,6 +27,10 @@ protected:
     bool layoutMatches(const QString& path) const;
     // Replaces the staged rows with the workbook's; rows that repeat a staged one are dropped.
     void loadWorkbook(const QString& path, const RepeatRule& repeat = {});
+    // Verificar: removes the first staged row whose field equals each stored value, keeping it
+    // as rejected with reasonPrefix + the value.
+    void removeStored(const QString& field, const QStringList& storedValues,
+                      const QString& reasonPrefix);
     // Runs insert on each staged row in order and returns the save's outcome; the statements
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);

@@ -161,8 +161,9 @@ void ClientImporter::BuscaZona()
 
 void ClientImporter::ValidarClientes()
 {
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
-                                    ImportStore::readColumn(m_session.FDCConexion, kSelectRazones));
+    removeStored(QStringLiteral("Razon Social"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectRazones),
+                 QStringLiteral("Ya existe el cliente con la razon social: "));
 }
 
 SaveOutcome ClientImporter::GuardarClientes()

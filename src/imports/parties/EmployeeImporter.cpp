@@ -95,9 +95,9 @@ bool EmployeeImporter::CargarEmpleados(const QString& ruta)
 
 void EmployeeImporter::ValidarEmpleados()
 {
-    ImportStore::removeFirstMatches(
-        staging(), QStringLiteral("Usuario"),
-        ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios));
+    removeStored(QStringLiteral("Usuario"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios),
+                 QStringLiteral("Ya existe el empleado con el usuario: "));
 }
 
 SaveOutcome EmployeeImporter::GuardarEmpleados()

@@ -105,8 +105,10 @@ void SupplierImporter::ValidarProveedores()
 {
     const QList<QStringList> stored =
         ImportStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
+    removeStored(QStringLiteral("RazonSocial"), stored[0],
+                 QStringLiteral("Ya existe el proveedor con la razon social: "));
+    removeStored(QStringLiteral("RFC"), stored[1],
+                 QStringLiteral("Ya existe el proveedor con el RFC: "));
 }
 
 SaveOutcome SupplierImporter::GuardarProveedores()

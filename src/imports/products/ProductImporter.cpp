@@ -70,12 +70,12 @@ bool ProductImporter::validateColumns(const QString& path)
 
 bool ProductImporter::load(const QString& path)
 {
-    return ProductLoader(m_session).CargarProductos(path);
+    return ProductLoader(m_session, m_rejections).CargarProductos(path);
 }
 
 void ProductImporter::verify()
 {
-    CatalogueVerifier verifier(m_session);
+    CatalogueVerifier verifier(m_session, m_rejections);
     verifier.BuscaGrupo();
     verifier.BuscaDivision();
     verifier.BuscaMarca();
