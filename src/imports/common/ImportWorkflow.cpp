@@ -66,7 +66,8 @@ void ImportWorkflow::reportRejections(const QString& action)
         return;
     }
     try {
-        const RejectedRowsWorkbook workbook(rejections.inputPath(), m_importer.templateHeaders());
+        const RejectedRowsWorkbook workbook(rejections.inputPath(), m_importer.templateHeaders(),
+                                            m_importer.secretColumns());
         m_rejectedPath = workbook.write(rejections.rows(), m_chosenRejectedPath);
     } catch (const TrevasolError& e) {
         const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ") +

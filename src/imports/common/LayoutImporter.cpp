@@ -24,6 +24,16 @@ QStringList LayoutImporter::templateHeaders() const
     return headers;
 }
 
+QList<int> LayoutImporter::secretColumns() const
+{
+    QList<int> secrets;
+    for (int i = 0; i < m_layout.columns.size(); ++i) {
+        if (m_layout.columns[i].masked)
+            secrets << i + 1;
+    }
+    return secrets;
+}
+
 QString LayoutImporter::writeLayoutTemplate() const
 {
     return m_layout.writeTemplate();

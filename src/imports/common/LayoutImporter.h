@@ -21,6 +21,7 @@ public:
 
     void buildStaging() override;
     QStringList templateHeaders() const override;
+    QList<int> secretColumns() const override;
 
 protected:
     QString writeLayoutTemplate() const;

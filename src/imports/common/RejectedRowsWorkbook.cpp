@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QMap>
 
-RejectedRowsWorkbook::RejectedRowsWorkbook(QString inputPath, QStringList headers)
-    : m_inputPath(std::move(inputPath)), m_headers(std::move(headers))
+RejectedRowsWorkbook::RejectedRowsWorkbook(QString inputPath, QStringList headers,
+                                           QList<int> secretColumns)
+    : m_inputPath(std::move(inputPath)), m_headers(std::move(headers)),
+      m_secretColumns(std::move(secretColumns))
 {
 }
 
@@ -75,8 +77,10 @@ void RejectedRowsWorkbook::writeTo(const QString& path, const QList<RejectedRow>
     int written = 1;
     for (const RejectedRow& row : std::as_const(bySheetRow)) {
         ++written;
-        for (int column = 1; column <= headers.size(); ++column)
-            writer.setText(written, column, input->text(row.sheetRow, column));
+        for (int column = 1; column <= headers.size(); ++column) {
+            if (!m_secretColumns.contains(column))
+                writer.setText(written, column, input->text(row.sheetRow, column));
+        }
     }
 
     writer.addSheet(QStringLiteral("Motivos"));

@@ -13,8 +13,9 @@
 class RejectedRowsWorkbook
 {
 public:
-    // headers: the kind's template header row; empty to take the input's own row 1.
-    RejectedRowsWorkbook(QString inputPath, QStringList headers);
+    // headers: the kind's template header row; empty to take the input's own row 1. The
+    // secret columns (from 1) are left empty: a password is not copied to another file.
+    RejectedRowsWorkbook(QString inputPath, QStringList headers, QList<int> secretColumns = {});
 
     // "<input name>_rechazados.xlsx" beside the input.
     static QString pathBeside(const QString& inputPath);
@@ -31,4 +32,5 @@ private:
 
     QString m_inputPath;
     QStringList m_headers;
+    QList<int> m_secretColumns;
 };

@@ -71,6 +71,14 @@ private Q_SLOTS:
                                      {"4", "5", "Guardar", "DORA otra vez"}}));
     }
 
+    // A password is not copied into another file: the operator types it again.
+    void secretColumnsAreLeftEmpty()
+    {
+        const QString path = RejectedRowsWorkbook(input(), {"NOMBRE", "CLAVE"}, {2})
+                                 .write({{ImportStep::Buscar, 2, "m"}});
+        QCOMPARE(RejectedRowsFile::rows(path).at(1), (QStringList{"ANA", ""}));
+    }
+
     void withoutTemplateHeadersTheInputsRowOneStandsIn()
     {
         const QString path =
