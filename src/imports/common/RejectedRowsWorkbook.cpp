@@ -1,6 +1,7 @@
 #include "RejectedRowsWorkbook.h"
 
 #include "AppFolder.h"
+#include "Messages.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
 #include "WorkbookWriter.h"
@@ -74,8 +75,12 @@ void RejectedRowsWorkbook::writeTo(const QString& path, const QList<RejectedRow>
     WorkbookWriter writer(path, QStringLiteral("Rechazados"));
     for (int column = 0; column < headers.size(); ++column)
         writer.setText(1, column + 1, headers.at(column));
+    // Both sheets are walked once each; a large rejection keeps the window alive meanwhile.
+    const qint64 total = 2 * qint64(bySheetRow.size());
     int written = 1;
     for (const RejectedRow& row : std::as_const(bySheetRow)) {
+        processPendingEvents();
+        reportProgress(written - 1, total);
         ++written;
         for (int column = 1; column <= headers.size(); ++column) {
             if (!m_secretColumns.contains(column))
@@ -90,6 +95,8 @@ void RejectedRowsWorkbook::writeTo(const QString& path, const QList<RejectedRow>
         writer.setText(1, column + 1, reasonHeaders.at(column));
     written = 1;
     for (const RejectedRow& row : std::as_const(bySheetRow)) {
+        processPendingEvents();
+        reportProgress(bySheetRow.size() + written - 1, total);
         ++written;
         writer.setText(written, 1, QString::number(written));
         writer.setText(written, 2, QString::number(row.sheetRow));
@@ -97,4 +104,5 @@ void RejectedRowsWorkbook::writeTo(const QString& path, const QList<RejectedRow>
         writer.setText(written, 4, row.reason);
     }
     writer.save();
+    reportProgress(0, 0);
 }
