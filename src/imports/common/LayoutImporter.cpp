@@ -3,6 +3,7 @@
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "SheetLayout.h"
+#include "StoreStatement.h"
 
 LayoutImporter::LayoutImporter(ImportSession& session, StagingTable& staging,
                                const SheetLayout& layout, TabNames names, TabTexts texts)
@@ -59,6 +60,13 @@ void LayoutImporter::removeStored(const QString& field, const QStringList& store
     ImportStore::removeFirstMatches(m_staging, field, storedValues, [&](const QString& value) {
         m_rejections.addCurrent(m_staging, ImportStep::Verificar, reasonPrefix + value);
     });
+}
+
+bool LayoutImporter::rejectUnlessSaved(bool saved, const StoreStatement& insert)
+{
+    if (!saved)
+        m_rejections.addCurrent(m_staging, ImportStep::Guardar, insert.refusalText());
+    return saved;
 }
 
 SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)

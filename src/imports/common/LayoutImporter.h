@@ -32,6 +32,9 @@ protected:
     // as rejected with reasonPrefix + the value.
     void removeStored(const QString& field, const QStringList& storedValues,
                       const QString& reasonPrefix);
+    // Returns saved; a row the insert did not save stays staged and is kept as rejected with
+    // the text its refusal logged.
+    bool rejectUnlessSaved(bool saved, const StoreStatement& insert);
     // Runs insert on each staged row in order and returns the save's outcome; the statements
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);

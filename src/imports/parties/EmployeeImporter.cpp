@@ -124,13 +124,14 @@ bool EmployeeImporter::insertCurrent(const QDateTime& today)
         .bind(QStringLiteral(":pFecha"), today)
         .bind(QStringLiteral(":pEdad"), row.integer(QStringLiteral("Edad")))
         .bind(QStringLiteral(":pEmpleado"), DaIdEmpleado() + 1);
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&usuario](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el empleado: ") + usuario +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int EmployeeImporter::DaIdEmpleado()

@@ -136,13 +136,14 @@ bool SupplierImporter::insertCurrent()
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo")))
         .bind(QStringLiteral(":pProveedor"), DaIdProveedor() + 1);
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el proveedor: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int SupplierImporter::DaIdProveedor()
