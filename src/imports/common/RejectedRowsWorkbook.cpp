@@ -49,7 +49,7 @@ QString RejectedRowsWorkbook::write(const QList<RejectedRow>& rows, const QStrin
         return beside;
     } catch (const WorkbookError&) {
         // A folder the operator may read but not write (a shared or read-only one).
-        const QString fallback = AppFolder::filePath(QFileInfo(beside).fileName());
+        const QString fallback = AppFolder::templateFile(QFileInfo(beside).fileName());
         if (QFileInfo(fallback).absoluteFilePath() == beside)
             throw;
         writeTo(fallback, rows);

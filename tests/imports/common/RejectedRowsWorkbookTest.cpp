@@ -106,7 +106,7 @@ private Q_SLOTS:
             writeInput(m_dir->filePath("entrada/libro.xlsx"), {{"NOMBRE"}, {"ANA"}});
         const QString path =
             RejectedRowsWorkbook(source, {"NOMBRE"}).write({{ImportStep::Buscar, 2, "m"}});
-        QCOMPARE(path, AppFolder::filePath("libro_rechazados.xlsx"));
+        QCOMPARE(path, AppFolder::templateFile("libro_rechazados.xlsx"));
         QCOMPARE(RejectedRowsFile::rows(path), (QList<QStringList>{{"NOMBRE"}, {"ANA"}}));
     }
 
