@@ -161,8 +161,9 @@ void ClientImporter::BuscaZona()
 
 void ClientImporter::ValidarClientes()
 {
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
-                                    ImportStore::readColumn(m_session.FDCConexion, kSelectRazones));
+    removeStored(QStringLiteral("Razon Social"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectRazones),
+                 QStringLiteral("Ya existe el cliente con la razon social: "));
 }
 
 SaveOutcome ClientImporter::GuardarClientes()
@@ -194,13 +195,14 @@ bool ClientImporter::insertCurrent()
         .bind(QStringLiteral(":pZona"), DaIdZona(row.text(QStringLiteral("Zona"))))
         .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
         .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int ClientImporter::DaClaveCliente()

@@ -6,6 +6,7 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
+#include "Rejections.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -179,9 +180,11 @@ void CatalogueVerifier::ValidaClaveSAT()
             staged.next();
             continue;
         }
-        Bitacora(QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
-                     staged.text(ProductLayout::Descripcion),
-                 QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
+        m_rejections.logCurrent(
+            staged, ImportStep::Verificar,
+            QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
+                staged.text(ProductLayout::Descripcion),
+            QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
         staged.deleteRow();
     }
     staged.first();

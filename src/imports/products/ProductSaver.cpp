@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "ProductLookups.h"
+#include "Rejections.h"
 #include "SchemaLookups.h"
 #include "StopRequest.h"
 #include "StoreStatement.h"
@@ -127,9 +128,10 @@ void ProductSaver::dropStoredProducts()
         const QString key = products.text(0);
         const QString description = products.text(1);
         if (staged.locate(descriptionName, description)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la descripcion ") +
-                         description,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la descripcion ") + description,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
         if (staged.contains(keyName, key))
@@ -137,8 +139,10 @@ void ProductSaver::dropStoredProducts()
     }
     for (const QString& key : std::as_const(matchingKeys)) {
         if (staged.locate(keyName, key)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la clave ") + key,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la clave ") + key,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
     }
@@ -306,6 +310,7 @@ SaveOutcome ProductSaver::BuscaProducto()
         if (saved) {
             staged.deleteRow();
         } else {
+            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
             ++outcome.refused;
             staged.next();
         }
