@@ -127,6 +127,21 @@ INSERT INTO "Caracteristicas" ("Id", "Clave", "Descripcion", "Tipo") VALUES (1, 
 ALTER SEQUENCE GEN_TIPO_CARACTERISTICAS RESTART WITH 1;
 ALTER SEQUENCE GEN_CARACTERISTICAS RESTART WITH 1;
 
+/* Characteristics of the car-stereo kind, so the characteristics template (group ESTEREO,
+   CDB "CARATULA DESMONTABLE" of type AUDIO) runs on the demo: Verificar finds the type and
+   creates the group and the characteristic. The presentations template's unit PAQ is a unit
+   of the demo (see Unidades). */
+INSERT INTO "Tipo_Caracteristicas" ("Id", "Descripcion") VALUES (2, 'AUDIO');
+INSERT INTO "Tipo_Caracteristicas" ("Id", "Descripcion") VALUES (3, 'TAMAÑO');
+INSERT INTO "Caracteristicas" ("Id", "Clave", "Descripcion", "Tipo") VALUES (2, 'BT', 'BLUETOOTH', 2);
+INSERT INTO "Caracteristicas" ("Id", "Clave", "Descripcion", "Tipo") VALUES (3, 'USB', 'ENTRADA USB', 2);
+INSERT INTO "Caracteristicas" ("Id", "Clave", "Descripcion", "Tipo") VALUES (4, 'CHI', 'CHICO', 3);
+INSERT INTO "Caracteristicas" ("Id", "Clave", "Descripcion", "Tipo") VALUES (5, 'GDE', 'GRANDE', 3);
+INSERT INTO "Caracteristicas_Grupo" ("Caracteristica", "Grupo") VALUES (4, 2);
+INSERT INTO "Caracteristicas_Grupo" ("Caracteristica", "Grupo") VALUES (5, 2);
+ALTER SEQUENCE GEN_TIPO_CARACTERISTICAS RESTART WITH 3;
+ALTER SEQUENCE GEN_CARACTERISTICAS RESTART WITH 5;
+
 /* Products, with their stock in warehouses 1 and 2, a presentation in their own unit,
    one cost row and one price per price list. */
 

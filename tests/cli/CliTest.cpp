@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -381,6 +382,50 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QTemporaryDir dir;
         QCOMPARE(cli(QStringList{"--carpeta", dir.path()} + args).status, 2);
+    }
+
+    // The templates as written, on the demo: the characteristic's group is created and linked,
+    // and linking it again is skipped (exit 4); the presentation's product 123 is not in the
+    // demo, so Verificar removes it and Guardar has nothing to write.
+    void relationTemplatesFromPlantillaToGuardar_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<int>("secondStatus");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("caracteristicas")
+            << "caracteristicas"
+            << "Plantilla_Caracteristicas.xls" << 0 << 4
+            << "Se omite la caracteristica CDB del grupo ESTEREO porque ya esta ligada al grupo.";
+        QTest::newRow("presentaciones")
+            << "presentaciones"
+            << "Plantilla_Presentaciones.xls" << 0 << 0
+            << "Se elimina el producto 123 porque no existe en el catalogo.";
+    }
+    void relationTemplatesFromPlantillaToGuardar()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(int, firstStatus);
+        QFETCH(int, secondStatus);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const Run plantilla = cli({"--carpeta", dir.path(), "plantilla", kind});
+        QCOMPARE(plantilla.status, 0);
+        const QString path = plantilla.out.trimmed();
+        QCOMPARE(QFileInfo(path).fileName(), file);
+
+        const QStringList importar{"--carpeta", dir.path(), "importar",
+                                   kind,        path,       "--verificar",
+                                   "--guardar", "--csv",    dir.filePath("staged.csv")};
+        const Run first = cli(importar);
+        QVERIFY2(first.status == firstStatus, qPrintable(first.err));
+        QVERIFY(QFile::exists(dir.filePath("staged.csv")));
+        const Run second = cli(importar);
+        QVERIFY2(second.status == secondStatus, qPrintable(second.err));
+        QVERIFY(todaysLog(dir.path()).contains(logged));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "ImportSession.h"
 
 #include "Bitacora.h"
+#include "CharacteristicImporter.h"
 #include "ClientImporter.h"
 #include "EmployeeImporter.h"
 #include "Messages.h"
 #include "PendingImporter.h"
+#include "PresentationImporter.h"
 #include "ProductImporter.h"
 #include "SchemaLookups.h"
 #include "StoreStatement.h"
@@ -35,14 +37,8 @@ void ImportSession::makeImporters()
                                   TabNames{"proveedores-producto", "Proveedores-Producto",
                                            "tsProvProd", "DBGProvProd", "ERutaProvProd"},
                                   "ProvProd"));
-    m_importers.push_back(pending(FDMCaracteristica,
-                                  TabNames{"caracteristicas", "Caracteristicas",
-                                           "tsCaracteristicas", "DBGCaract", "ERutaCaract"},
-                                  "Caract"));
-    m_importers.push_back(pending(FDMPresentacion,
-                                  TabNames{"presentaciones", "Presentaciones", "tsPresentaciones",
-                                           "DBGPresen", "ERutaPresen"},
-                                  "Presen"));
+    m_importers.push_back(std::make_unique<CharacteristicImporter>(*this));
+    m_importers.push_back(std::make_unique<PresentationImporter>(*this));
     m_importers.push_back(pending(
         FDMActuCosto, TabNames{"costos", "Actualiza Costos", "tsCostos", "DBGCosto", "ERutaCosto"},
         "Costo", false));

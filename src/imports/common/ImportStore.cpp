@@ -1,6 +1,7 @@
 #include "ImportStore.h"
 
 #include "Messages.h"
+#include "RecordGroups.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
 #include "StoreStatement.h"
@@ -58,6 +59,34 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
     }
     table.first();
     return refused;
+}
+
+int saveStagedRecords(StoreConnection& connection, StagingTable& table,
+                      const std::function<bool()>& write)
+{
+    int notSaved = 0;
+    ProgressScope progress(table.rowCount());
+    RecordGroups groups(connection);
+    table.first();
+    while (!table.eof() && !groups.stopRequested()) {
+        progress.step();
+        const StagingTable::RowId id = table.rowId();
+        const bool written = write();
+        // Move on first: a written row leaves whenever its group commits, not necessarily now.
+        table.next();
+        if (written) {
+            groups.endRecord([&table, id] { table.deleteRowById(id); });
+        } else {
+            ++notSaved;
+            groups.endRecord();
+        }
+    }
+    groups.finish();
+    // Rows a stop left behind were not saved either; they must not be emptied away.
+    for (; !table.eof(); table.next())
+        ++notSaved;
+    table.first();
+    return notSaved;
 }
 
 } // namespace ImportStore

@@ -28,4 +28,12 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 // visit before the next row. Returns how many were refused.
 int saveStagedRows(StagingTable& table, const std::function<bool()>& insert);
 
+// The save loop of a kind whose staged row is one record, in record groups on the connection:
+// runs write on each staged row in order, reporting progress. write returns true when it wrote
+// the row's record (the row leaves the table once its group commits) and false when it skipped
+// the row or the store refused it (the row stays, with the reason write gave it). Stops at a
+// record boundary when the operator asks. Returns how many rows were not saved.
+int saveStagedRecords(StoreConnection& connection, StagingTable& table,
+                      const std::function<bool()>& write);
+
 } // namespace ImportStore

@@ -12,10 +12,13 @@ class StagingTable;
 // How a workbook cell becomes a staged value.
 enum class CellRule
 {
-    Text,         // trimmed text
-    NumberOrZero, // decimal number in the regional format; 0 when it does not read
-    WholeOrZero,  // whole number; 0 when it does not read (a fraction included)
-    WholeRequired // whole number; anything else stops the load
+    Text,          // trimmed text
+    NumberOrZero,  // decimal number in the regional format; 0 when it does not read
+    WholeOrZero,   // whole number; 0 when it does not read (a fraction included)
+    WholeRequired, // whole number; anything else stops the load
+    // Decimal number in the regional format, read before the row's repeat test; anything else
+    // (an empty cell included) stops the load with a SheetCellError naming the cell.
+    NumberRequired
 };
 
 struct LayoutColumn

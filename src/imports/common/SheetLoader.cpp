@@ -7,6 +7,7 @@
 #include "RegionalFormat.h"
 #include "Rejections.h"
 #include "Sheet.h"
+#include "SheetCellError.h"
 #include "SheetLoadError.h"
 #include "StagingTable.h"
 
@@ -20,34 +21,16 @@ QString columnLetter(int column)
     return letters;
 }
 
-void copyFields(const StagingTable& from, StagingTable& to)
-{
-    for (const StagingField& field : from.fields())
-        to.addField(field.name, field.type, field.width, field.masked);
-    to.setIndexFieldName(from.indexFieldName());
-}
+constexpr char keySeparator = '\x1f';
 
-void copyRows(const StagingTable& from, StagingTable& to)
+// A key as the staging table holds a staged row's texts: Latin-1, cut to the field's width; and
+// as it searches for a new row's: Latin-1, not cut. A repeat is what the table's locate finds.
+QByteArray keyText(const QString& text, int width, bool cut)
 {
-    const QList<StagingField>& fields = from.fields();
-    for (int row = 0; row < from.rowCount(); ++row) {
-        to.append();
-        for (int f = 0; f < fields.size(); ++f) {
-            switch (fields[f].type) {
-            case FieldType::Text:
-                to.setText(f, from.textAt(row, f));
-                break;
-            case FieldType::Float:
-                to.setNumber(f, from.valueAt(row, f).toDouble());
-                break;
-            case FieldType::Integer:
-                to.setInteger(f, from.valueAt(row, f).toInt());
-                break;
-            }
-        }
-        to.setSourceRow(from.sourceRowAt(row));
-        to.post();
-    }
+    QByteArray bytes = text.toLatin1();
+    if (cut && width > 0 && bytes.size() > width)
+        bytes.truncate(width);
+    return bytes;
 }
 
 } // namespace
@@ -64,23 +47,34 @@ void SheetLoader::load(const QString& path)
     if (sheet->lastRow() < 2)
         throw SheetLoadError(QStringLiteral("El archivo no tiene renglones de datos."));
 
-    StagingTable staged(m_table.name());
-    copyFields(m_table, staged);
+    // Every row is judged and checked before the staging table is touched; only then are the
+    // kept rows put in, once each.
+    prepareKeys(sheet->lastRow());
+    struct KeptRow
+    {
+        int sheetRow;
+        QStringList cells;
+    };
+    std::vector<KeptRow> kept;
+    kept.reserve(sheet->lastRow() - 1);
     QList<std::pair<int, QString>> dropped; // sheet row, log text
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
-    QStringList cells;
+    QStringList rowNotes;
     ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
         progress.step();
-        cells.clear();
+        rowNotes.clear();
+        QStringList cells;
+        cells.reserve(columns);
         for (int column = 1; column <= columns; ++column)
             cells << CellText::trimmed(sheet->text(row, column));
-        if (QString refused = storeRefusal(staged, cells, row, notes); !refused.isEmpty()) {
+        if (QString refused = storeRefusal(m_table, cells, row, rowNotes); !refused.isEmpty()) {
             dropped.append({row, std::move(refused)});
             continue;
         }
-        if (isRepeat(staged, cells)) {
+        checkRequiredNumbers(cells, row);
+        if (isRepeat(cells)) {
             dropped.append({row, m_repeat.logText(cells)});
             continue;
         }
@@ -90,17 +84,26 @@ void SheetLoader::load(const QString& path)
                 continue;
             }
         }
-        staged.append();
-        staged.setSourceRow(row);
-        for (int column = 0; column < columns; ++column)
-            setCell(staged, column, cells[column], row);
-        staged.post();
+        checkWholeNumbers(cells, row);
+        remember(cells);
+        kept.push_back({row, std::move(cells)});
+        // Only a row that is loaded gets notes on how its text changed.
+        notes << rowNotes;
     }
 
     {
+        std::vector<int> fields;
+        for (const LayoutColumn& column : m_layout.columns)
+            fields.push_back(m_table.field(column.spec.field));
         ControlsDisabled quiet(m_table);
         m_table.emptyDataSet();
-        copyRows(staged, m_table);
+        for (const KeptRow& row : kept) {
+            m_table.append();
+            m_table.setSourceRow(row.sheetRow);
+            for (int column = 0; column < columns; ++column)
+                setCell(m_table, column, fields[column], row.cells[column]);
+            m_table.post();
+        }
         m_table.first();
     }
     for (const QString& line : std::as_const(notes))
@@ -161,42 +164,97 @@ QString SheetLoader::storeRefusal(const StagingTable& staged, QStringList& cells
     return {};
 }
 
-bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
+void SheetLoader::prepareKeys(int rows)
 {
-    for (const QStringList& key : m_repeat.keys) {
-        QVariantList values;
-        for (const QString& field : key)
-            values << cells[m_layout.columnOf(field)];
-        if (staged.contains(key, values))
+    m_keys.clear();
+    for (const QStringList& fields : std::as_const(m_repeat.keys)) {
+        RepeatKey key;
+        for (const QString& field : fields) {
+            key.columns << m_layout.columnOf(field);
+            key.widths << m_table.fields().at(m_table.field(field)).width;
+        }
+        key.seen.reserve(rows);
+        m_keys.push_back(std::move(key));
+    }
+}
+
+QByteArray SheetLoader::RepeatKey::of(const QStringList& cells, bool cut) const
+{
+    QByteArray bytes;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            bytes += keySeparator;
+        bytes += keyText(cells[columns[i]], widths[i], cut);
+    }
+    return bytes;
+}
+
+bool SheetLoader::isRepeat(const QStringList& cells)
+{
+    for (RepeatKey& key : m_keys) {
+        key.current = key.of(cells, false);
+        if (key.seen.contains(key.current))
             return true;
     }
     return false;
 }
 
-void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const
+void SheetLoader::remember(const QStringList& cells)
 {
-    const LayoutColumn& spec = m_layout.columns[column];
-    const int field = row.field(spec.spec.field);
+    for (RepeatKey& key : m_keys) {
+        // The searched form is the stored one unless a text is wider than its field.
+        bool wider = false;
+        for (int i = 0; i < key.columns.size(); ++i)
+            wider = wider || (key.widths[i] > 0 && cells[key.columns[i]].size() > key.widths[i]);
+        key.seen.insert(wider ? key.of(cells, true) : key.current);
+    }
+}
+
+void SheetLoader::checkWholeNumbers(const QStringList& cells, int sheetRow) const
+{
     const RegionalFormat& format = RegionalFormat::current();
+    for (int column = 0; column < m_layout.columnCount(); ++column) {
+        const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule != CellRule::WholeRequired || format.parseInteger(cells[column]))
+            continue;
+        throw SheetLoadError(
+            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
+                           "entero.")
+                .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                .arg(sheetRow));
+    }
+}
+
+void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) const
+{
+    const RegionalFormat& format = RegionalFormat::current();
+    for (int column = 0; column < m_layout.columnCount(); ++column) {
+        const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
+            continue;
+        throw SheetCellError(
+            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero.")
+                .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                .arg(sheetRow),
+            sheetRow, column + 1);
+    }
+}
+
+void SheetLoader::setCell(StagingTable& row, int column, int field, const QString& cell) const
+{
+    // The required numbers were checked when the row was judged.
+    const LayoutColumn& spec = m_layout.columns[column];
     switch (spec.rule) {
     case CellRule::Text:
         row.setText(field, cell);
         return;
     case CellRule::NumberOrZero:
-        row.setNumber(field, format.parseNumber(cell).value_or(0.0));
+    case CellRule::NumberRequired:
+        row.setNumber(field, RegionalFormat::current().parseNumber(cell).value_or(0.0));
         return;
     case CellRule::WholeOrZero:
-        row.setInteger(field, format.parseInteger(cell).value_or(0));
-        return;
     case CellRule::WholeRequired:
-        if (const std::optional<qint32> value = format.parseInteger(cell)) {
-            row.setInteger(field, *value);
-            return;
-        }
-        throw SheetLoadError(
-            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
-                           "entero.")
-                .arg(cell, columnLetter(column + 1), spec.spec.header)
-                .arg(sheetRow));
+        row.setInteger(field, RegionalFormat::current().parseInteger(cell).value_or(0));
+        return;
     }
 }

@@ -2,9 +2,12 @@
 
 #include "SheetLayout.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class Rejections;
 class StagingTable;
@@ -13,6 +16,7 @@ class StagingTable;
 struct RepeatRule
 {
     // The row is a repeat when, for any one key, every field of the key equals a staged row's.
+    // Keys name text fields.
     QList<QStringList> keys;
     // The log text of a dropped row, from its trimmed cells (by column, from 0).
     std::function<QString(const QStringList& cells)> logText;
@@ -26,6 +30,8 @@ struct RepeatRule
 // per workbook row, by the layout's cell rules. The rows are gathered in a scratch table and
 // moved over only when the whole workbook has loaded, so a workbook that fails half way (no
 // data row, a required number missing) leaves the staging table and the log as they were.
+// A required number (CellRule::NumberRequired) is read before the row's repeat test, so a bad
+// one stops the load even on a row that repeats.
 class SheetLoader
 {
 public:
@@ -44,11 +50,28 @@ private:
     // written plainly in cells, and changed or cut text noted for the log.
     QString storeRefusal(const StagingTable& staged, QStringList& cells, int row,
                          QStringList& notes) const;
-    bool isRepeat(const StagingTable& staged, const QStringList& cells) const;
-    void setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const;
+    // The seen values of one repeat key, as the staging table would compare them.
+    struct RepeatKey
+    {
+        QList<int> columns; // of the layout, from 0
+        QList<int> widths;  // of the staging fields
+        QSet<QByteArray> seen;
+        QByteArray current; // the searched form of the row being judged
+        QByteArray of(const QStringList& cells, bool cut) const;
+    };
+
+    void prepareKeys(int rows);
+    // Raises SheetCellError for the first NumberRequired cell of the row that does not read.
+    void checkRequiredNumbers(const QStringList& cells, int sheetRow) const;
+    // Raises SheetLoadError for the first WholeRequired cell of the row that does not read.
+    void checkWholeNumbers(const QStringList& cells, int sheetRow) const;
+    bool isRepeat(const QStringList& cells);
+    void remember(const QStringList& cells);
+    void setCell(StagingTable& row, int column, int field, const QString& cell) const;
 
     const SheetLayout& m_layout;
     StagingTable& m_table;
     RepeatRule m_repeat;
     Rejections* m_rejections = nullptr;
+    std::vector<RepeatKey> m_keys;
 };

@@ -3,12 +3,14 @@
 #include "StoreStatement.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class StoreConnection;
 
-// Name-to-key lookups of groups and divisions and the SAT code test. Each statement is prepared
-// on first use and reused for as long as the object lives.
+// Name-to-key lookups of groups and divisions, the SAT code test, and the creation of a group
+// with the next key ("largest plus one"), shared by the products and characteristics checks. Each
+// statement is prepared on first use and reused for as long as the object lives.
 class CatalogueLookups
 {
 public:
@@ -20,6 +22,15 @@ public:
     // Whether ProductosSAT holds the code (surrounding blanks ignored) with an ID above 0.
     bool BuscaClaveSATProd(const QString& clave);
 
+    // The largest group key in use, 0 when there is none.
+    int DaMaxGrupo();
+    // Inserts the group (key grupo, status 1, no commission, family 1, dated today) and commits
+    // it. When the store refuses: logs describe(error) under module "Trevasol" and procedure,
+    // rolls back and returns false.
+    bool CreaGrupo(int grupo, const QString& nombre,
+                   const std::function<QString(const StoreError&)>& describe,
+                   const QString& procedure);
+
 private:
     StoreStatement& statement(std::optional<StoreStatement>& slot, const char* sql);
 
@@ -27,4 +38,6 @@ private:
     std::optional<StoreStatement> m_group;
     std::optional<StoreStatement> m_division;
     std::optional<StoreStatement> m_satCode;
+    std::optional<StoreStatement> m_maxGroup;
+    std::optional<StoreStatement> m_insertGroup;
 };

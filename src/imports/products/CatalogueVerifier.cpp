@@ -61,26 +61,18 @@ void CatalogueVerifier::BuscaGrupo()
                                 "order by a.\"Grupo\""),
                  1, &highestKey);
 
-    StoreStatement insert(m_session.FDCConexion,
-                          QStringLiteral("insert into \"Grupos\" (\"Grupo\", \"Nombre\", "
-                                         "\"Status\", \"Comision\", \"FechaUltimaModificacion\", "
-                                         "\"FechaAlta\", \"Familia\") values (:pGrupo, :pNombre, "
-                                         "1, 0, :pFechaModi, :pFechaAlta, 1)"));
-    const QDate today = QDate::currentDate();
+    CatalogueLookups lookups(m_session.FDCConexion);
     ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
         progress.step();
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
-        insert.bind(QStringLiteral(":pGrupo"), highestKey)
-            .bind(QStringLiteral(":pNombre"), names.text(0))
-            .bind(QStringLiteral(":pFechaModi"), today)
-            .bind(QStringLiteral(":pFechaAlta"), today);
-        insert.execCommitted(
+        lookups.CreaGrupo(
+            highestKey, names.text(0),
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar el grupo ", e);
             },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaGrupo"));
+            QStringLiteral("BuscaGrupo"));
     }
 }
 

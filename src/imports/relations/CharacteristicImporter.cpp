@@ -1,0 +1,294 @@
+#include "CharacteristicImporter.h"
+
+#include "Bitacora.h"
+#include "CatalogueLookups.h"
+#include "ControlsDisabled.h"
+#include "DaIdCaracteristica.h"
+#include "DaIdTipoCaracteristica.h"
+#include "ImportSession.h"
+#include "ImportStore.h"
+#include "Messages.h"
+#include "RecordGroups.h"
+#include "SheetLayout.h"
+#include "StoreStatement.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QString kCaracteristicas = QStringLiteral("Caracteristicas");
+const QString kVerifyModule = QStringLiteral("Trevasol");
+const QString kVerifyProcedure = QStringLiteral("ValidarCaracteristicas");
+const QString kSaveModule = QStringLiteral("FUPrincipal");
+const QString kSaveProcedure = QStringLiteral("BuscarCaracteristicas");
+
+const QString kGrupo = QStringLiteral("Grupo");
+const QString kClave = QStringLiteral("Clave_Caracteristica");
+const QString kDescripcion = QStringLiteral("Descripcion");
+const QString kTipo = QStringLiteral("Tipo_Caracteristica");
+
+const SheetLayout& layout()
+{
+    static const SheetLayout characteristics{
+        kCaracteristicas,
+        QStringLiteral("Plantilla_Caracteristicas.xls"),
+        kGrupo,
+        {
+            identifyingColumn(
+                textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre")),
+            identifyingColumn(textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica",
+                                         kCaracteristicas, "Clave")),
+            textColumn("DESCRIPCION", "CARATULA DESMONTABLE", "Descripcion", kCaracteristicas,
+                       "Descripcion"),
+            identifyingColumn(textColumn("TIPO_CARACTERISTICA", "AUDIO", "Tipo_Caracteristica",
+                                         QStringLiteral("Tipo_Caracteristicas"), "Descripcion")),
+        },
+        {},
+    };
+    return characteristics;
+}
+
+TabTexts makeTexts()
+{
+    TabTexts t;
+    t.suffix = QStringLiteral("Caract");
+    t.loadSuccess = QStringLiteral("Caracteristicas cargadas exitosamente.");
+    t.loadFailure = QStringLiteral("Ocurrio un error al cargar las caracteristicas.");
+    t.loadErrorText = QStringLiteral(
+        "Ocurrio el siguiente error al momento de cargar las caracteristicas: %class %message");
+    t.verifySuccess = QStringLiteral("Validacion de caracteristicas terminada exitosamente.");
+    t.verifyErrorLog = QStringLiteral(
+        "Ocurrio un error al momento de validar las caracteristicas: %message %class");
+    t.verifyErrorText =
+        QStringLiteral("Ocurrio un error al momemto de validar las caracteristicas.");
+    t.saveSuccess = QStringLiteral("Caracteristicas guardadas exitosamente.");
+    t.saveErrorLog = QStringLiteral(
+        "Ocurrio un error al momento de guardar las caracteristicas: %message %class");
+    t.saveErrorText =
+        QStringLiteral("Ocurrio un error al guardar las caracteristicas.%message %class");
+    t.saveRefusedText = QStringLiteral(
+        "No se guardaron %count caracteristicas. Revise la bitacora para mas información.");
+    return t;
+}
+
+const QString kInsertTipo = QStringLiteral(
+    R"(insert into "Tipo_Caracteristicas" ("Descripcion") values (:pDescripcion) returning "Id")");
+const QString kInsertCaracteristica =
+    QStringLiteral(R"(insert into "Caracteristicas" ("Clave", "Descripcion", "Tipo")
+values (:pClave, :pDescripcion, :pTipo) returning "Id")");
+const QString kSelectLinks =
+    QStringLiteral(R"(select cg."Caracteristica", cg."Grupo" from "Caracteristicas_Grupo" cg)");
+const QString kInsertLink = QStringLiteral(
+    R"(insert into "Caracteristicas_Grupo" ("Caracteristica", "Grupo") values (:pCarac, :pGrupo))");
+
+// "prefix + name + blank + message + blank + class", as the verification logs a refused insert.
+auto refusal(const char* prefix, const QString& name)
+{
+    return [=](const StoreError& e) -> QString {
+        return QString::fromLatin1(prefix) + name + QLatin1Char(' ') + e.message() +
+               QLatin1Char(' ') + e.className();
+    };
+}
+
+quint64 linkKey(int caracteristica, int grupo)
+{
+    return (quint64(quint32(caracteristica)) << 32) | quint32(grupo);
+}
+
+// Group keys by name for one run: asked of the store once per name, and the groups created in
+// the run added as they are.
+class GroupKeys
+{
+public:
+    explicit GroupKeys(CatalogueLookups& lookups) : m_lookups(lookups) {}
+
+    int DaIdGrupo(const QString& nombre)
+    {
+        auto it = m_keys.constFind(nombre);
+        if (it == m_keys.cend())
+            it = m_keys.insert(nombre, m_lookups.DaIdGrupo(nombre));
+        return *it;
+    }
+    void remember(const QString& nombre, int grupo) { m_keys.insert(nombre, grupo); }
+
+private:
+    CatalogueLookups& m_lookups;
+    QHash<QString, int> m_keys;
+};
+
+void logVerification(const QString& text)
+{
+    Bitacora(text, kVerifyModule, kVerifyProcedure);
+}
+
+} // namespace
+
+CharacteristicImporter::CharacteristicImporter(ImportSession& session)
+    : LayoutImporter(session, session.FDMCaracteristica, layout(),
+                     TabNames{QStringLiteral("caracteristicas"), kCaracteristicas,
+                              QStringLiteral("tsCaracteristicas"), QStringLiteral("DBGCaract"),
+                              QStringLiteral("ERutaCaract")},
+                     makeTexts())
+{
+}
+
+bool CharacteristicImporter::CargarCaracteristicas(const QString& ruta)
+{
+    const int clave = layout().columnOf(kClave);
+    const int descripcion = layout().columnOf(kDescripcion);
+    loadWorkbook(ruta, {{QStringList{kGrupo, kClave, kDescripcion, kTipo}},
+                        [=](const QStringList& cells) -> QString {
+                            return QStringLiteral("Se elimina la caracteristica repetida: ") +
+                                   cells[clave] + QLatin1Char(' ') + cells[descripcion];
+                        },
+                        QStringLiteral("CargarCaracteristicas"),
+                        {}});
+    return true;
+}
+
+void CharacteristicImporter::ValidarCaracteristicas()
+{
+    StagingTable& staged = staging();
+    StoreConnection& connection = m_session.FDCConexion;
+    CatalogueLookups lookups(connection);
+    GroupKeys groups(lookups);
+    DaIdTipoCaracteristica daIdTipoCaracteristica(connection);
+    DaIdCaracteristica daIdCaracteristica(connection);
+    StoreStatement insertType(connection, kInsertTipo);
+    StoreStatement insertCharacteristic(connection, kInsertCaracteristica);
+    // The largest group key, read once: groups created here are counted in memory, so a key
+    // never depends on reading back a group whose record has not been committed yet.
+    int highestGroup = -1;
+
+    ProgressScope progress(staged.rowCount());
+    ControlsDisabled quiet(staged);
+    RecordGroups records(connection);
+    for (staged.first(); !staged.eof() && !records.stopRequested(); staged.next()) {
+        progress.step();
+        const QString grupo = staged.text(kGrupo);
+        const QString tipo = staged.text(kTipo);
+        const QString clave = staged.text(kClave);
+        const QString descripcion = staged.text(kDescripcion);
+        const int idGrupo = groups.DaIdGrupo(grupo);
+        int idTipo = daIdTipoCaracteristica(tipo);
+        const int idCaracteristica = daIdCaracteristica(clave);
+
+        if (idGrupo == 0 && grupo.isEmpty()) {
+            logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") + clave +
+                            QStringLiteral(" porque el nombre del grupo esta vacio."));
+        } else if (idGrupo == 0) {
+            if (highestGroup < 0)
+                highestGroup = lookups.DaMaxGrupo();
+            if (lookups.CreaGrupo(highestGroup + 1, grupo,
+                                  refusal("Ocurrio un error al guardar el grupo ", grupo),
+                                  kVerifyProcedure)) {
+                groups.remember(grupo, ++highestGroup);
+            }
+            records.endRecord();
+        }
+
+        if (idTipo == 0 && tipo.isEmpty()) {
+            logVerification(QStringLiteral("No se crea el tipo de la caracteristica ") + clave +
+                            QStringLiteral(" porque el tipo esta vacio."));
+        } else if (idTipo == 0) {
+            insertType.bind(QStringLiteral(":pDescripcion"), tipo);
+            if (insertType.execCommitted(
+                    refusal("Ocurrio un error al guardar el tipo de caracteristica: ", tipo),
+                    kVerifyModule, kVerifyProcedure) &&
+                insertType.next()) {
+                idTipo = insertType.value(0).toInt();
+                daIdTipoCaracteristica.remember(tipo, idTipo);
+            }
+            records.endRecord();
+        }
+
+        if (idCaracteristica != 0)
+            continue; // an existing characteristic is left as it is
+        if (clave.isEmpty()) {
+            logVerification(QStringLiteral("No se crea la caracteristica ") + descripcion +
+                            QStringLiteral(" porque su clave esta vacia."));
+        } else if (idTipo == 0) {
+            logVerification(QStringLiteral("No se crea la caracteristica ") + clave +
+                            QStringLiteral(" porque su tipo \"") + tipo +
+                            QStringLiteral("\" no existe."));
+        } else {
+            insertCharacteristic.bind(QStringLiteral(":pClave"), clave)
+                .bind(QStringLiteral(":pDescripcion"), descripcion)
+                .bind(QStringLiteral(":pTipo"), idTipo);
+            if (insertCharacteristic.execCommitted(
+                    refusal("Ocurrio un error al guardar la caracteristica: ", descripcion),
+                    kVerifyModule, kVerifyProcedure) &&
+                insertCharacteristic.next()) {
+                daIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
+            }
+            records.endRecord();
+        }
+    }
+    records.finish();
+    staged.first();
+}
+
+SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
+{
+    StagingTable& staged = staging();
+    StoreConnection& connection = m_session.FDCConexion;
+    // The grid is quiet while the rows go, and shows them again however the save ends.
+    ControlsDisabled quiet(staged);
+    StatementCache::Run run(m_statements);
+    CatalogueLookups lookups(connection);
+    GroupKeys groups(lookups);
+    DaIdCaracteristica daIdCaracteristica(connection);
+    // Read once: a save after a load without Verificar, or the same rows saved twice, must not
+    // write a link the store holds, nor one an earlier row of this save wrote.
+    QSet<quint64> links;
+    {
+        StoreStatement select(connection, kSelectLinks);
+        select.exec();
+        while (select.next())
+            links.insert(linkKey(select.value(0).toInt(), select.value(1).toInt()));
+    }
+
+    auto skip = [&](const QString& text) {
+        m_rejections.logCurrent(staged, ImportStep::Guardar, text, kSaveModule, kSaveProcedure);
+        return false;
+    };
+    const int notSaved = ImportStore::saveStagedRecords(connection, staged, [&] {
+        const QString clave = staged.text(kClave);
+        const QString grupo = staged.text(kGrupo);
+        const QString descripcion = staged.text(kDescripcion);
+        const int idCaracteristica = daIdCaracteristica(clave);
+        const int idGrupo = groups.DaIdGrupo(grupo);
+        if (idCaracteristica <= 0)
+            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
+                        QStringLiteral(" del grupo ") + grupo +
+                        QStringLiteral(" porque la caracteristica no existe."));
+        if (idGrupo <= 0)
+            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
+                        QStringLiteral(" del grupo ") + grupo +
+                        QStringLiteral(" porque el grupo no existe."));
+        const quint64 link = linkKey(idCaracteristica, idGrupo);
+        if (links.contains(link))
+            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
+                        QStringLiteral(" del grupo ") + grupo +
+                        QStringLiteral(" porque ya esta ligada al grupo."));
+
+        StoreStatement& insert = m_statements.get(kInsertLink);
+        insert.bind(QStringLiteral(":pCarac"), idCaracteristica)
+            .bind(QStringLiteral(":pGrupo"), idGrupo);
+        const bool saved = insert.execCommitted(
+            [&descripcion](const StoreError& e) -> QString {
+                return QStringLiteral("Error al insertar la caracteristica por grupo: ") +
+                       descripcion + QStringLiteral(". ERROR: ") + e.className() +
+                       QStringLiteral("--") + e.message();
+            },
+            kSaveModule, kSaveProcedure);
+        if (!saved) {
+            m_rejections.addCurrent(staged, ImportStep::Guardar, insert.refusalText());
+            return false;
+        }
+        links.insert(link);
+        return true;
+    });
+    return SaveOutcome{notSaved};
+}
