@@ -12,10 +12,15 @@ class StagingTable;
 // How a workbook cell becomes a staged value.
 enum class CellRule
 {
-    Text,         // trimmed text
-    NumberOrZero, // decimal number in the regional format; 0 when it does not read
-    WholeOrZero,  // whole number; 0 when it does not read (a fraction included)
-    WholeRequired // whole number; anything else stops the load
+    Text,          // trimmed text
+    NumberOrZero,  // decimal number in the regional format; 0 when it does not read
+    WholeOrZero,   // whole number; 0 when it does not read (a fraction included)
+    WholeRequired, // whole number; anything else stops the load
+    // Decimal number; an empty cell is 0 and anything else that does not read stops the load.
+    NumberRequired,
+    // Decimal number; 0 when it does not read, and a cell that held something unreadable gets a
+    // log line naming its row and column, so the value the store receives is no surprise.
+    NumberOrZeroLogged
 };
 
 struct LayoutColumn

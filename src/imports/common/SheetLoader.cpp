@@ -93,7 +93,7 @@ void SheetLoader::load(const QString& path)
         staged.append();
         staged.setSourceRow(row);
         for (int column = 0; column < columns; ++column)
-            setCell(staged, column, cells[column], row);
+            setCell(staged, column, cells[column], row, notes);
         staged.post();
     }
 
@@ -173,7 +173,8 @@ bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells)
     return false;
 }
 
-void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const
+void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, int sheetRow,
+                          QStringList& notes) const
 {
     const LayoutColumn& spec = m_layout.columns[column];
     const int field = row.field(spec.spec.field);
@@ -198,5 +199,28 @@ void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, in
                            "entero.")
                 .arg(cell, columnLetter(column + 1), spec.spec.header)
                 .arg(sheetRow));
+    case CellRule::NumberRequired:
+        if (cell.isEmpty()) {
+            row.setNumber(field, 0.0);
+            return;
+        }
+        if (const std::optional<double> value = format.parseNumber(cell)) {
+            row.setNumber(field, *value);
+            return;
+        }
+        throw SheetLoadError(
+            QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero.")
+                .arg(cell, columnLetter(column + 1), spec.spec.header)
+                .arg(sheetRow));
+    case CellRule::NumberOrZeroLogged: {
+        const std::optional<double> value = format.parseNumber(cell);
+        row.setNumber(field, value.value_or(0.0));
+        if (!value && !cell.isEmpty())
+            notes << QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un "
+                                    "numero; se toma como 0.")
+                         .arg(cell, columnLetter(column + 1), spec.spec.header)
+                         .arg(sheetRow);
+        return;
+    }
     }
 }

@@ -16,6 +16,7 @@ struct RepeatRule
     QList<QStringList> keys;
     // The log text of a dropped row, from its trimmed cells (by column, from 0).
     std::function<QString(const QStringList& cells)> logText;
+    // The procedure of every log line of the load.
     QString procedure;
     // Asked after the repeat test: the log text of a row the kind refuses at load (an invalid
     // flag...), or an empty text to keep it.
@@ -45,7 +46,9 @@ private:
     QString storeRefusal(const StagingTable& staged, QStringList& cells, int row,
                          QStringList& notes) const;
     bool isRepeat(const StagingTable& staged, const QStringList& cells) const;
-    void setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const;
+    // Cells read as 0 that held something are noted for the log.
+    void setCell(StagingTable& row, int column, const QString& cell, int sheetRow,
+                 QStringList& notes) const;
 
     const SheetLayout& m_layout;
     StagingTable& m_table;
