@@ -10,6 +10,9 @@
 #include "SheetLoadError.h"
 #include "StagingTable.h"
 
+#include <QSet>
+#include <vector>
+
 namespace {
 
 QString columnLetter(int column)
@@ -27,28 +30,83 @@ void copyFields(const StagingTable& from, StagingTable& to)
     to.setIndexFieldName(from.indexFieldName());
 }
 
-void copyRows(const StagingTable& from, StagingTable& to)
+// The repeat test on keys of text fields, answered from sets of the keys staged so far instead
+// of the scratch table's own indexes, which would cost an index entry per row. Keys are built as
+// the table builds them: a staged row's values in Latin-1 cut to the field's width, the searched
+// values in Latin-1 as given. A key with a number field is left to the table.
+class RepeatKeys
 {
-    const QList<StagingField>& fields = from.fields();
-    for (int row = 0; row < from.rowCount(); ++row) {
-        to.append();
-        for (int f = 0; f < fields.size(); ++f) {
-            switch (fields[f].type) {
-            case FieldType::Text:
-                to.setText(f, from.textAt(row, f));
-                break;
-            case FieldType::Float:
-                to.setNumber(f, from.valueAt(row, f).toDouble());
-                break;
-            case FieldType::Integer:
-                to.setInteger(f, from.valueAt(row, f).toInt());
-                break;
+public:
+    RepeatKeys(const SheetLayout& layout, const StagingTable& table, const QList<QStringList>& keys,
+               int rows)
+        : m_keys(keys)
+    {
+        for (const QStringList& key : keys) {
+            Key columns;
+            for (const QString& field : key) {
+                const StagingField& spec = table.fields().at(table.field(field));
+                if (spec.type != FieldType::Text)
+                    columns.byTable = true;
+                columns.columns.push_back({layout.columnOf(field), spec.width});
+            }
+            // Sized once: growing a set of 100,000 keys step by step costs more than the rows.
+            if (!columns.byTable)
+                columns.seen.reserve(rows);
+            m_sets.push_back(std::move(columns));
+        }
+    }
+
+    bool isRepeat(const StagingTable& staged, const QStringList& cells) const
+    {
+        for (qsizetype k = 0; k < m_sets.size(); ++k) {
+            const Key& key = m_sets[k];
+            if (key.byTable) {
+                QVariantList values;
+                for (const auto& [column, width] : key.columns)
+                    values << cells[column];
+                if (staged.contains(m_keys[k], values))
+                    return true;
+            } else if (key.seen.contains(bytes(key, cells, false))) {
+                return true;
             }
         }
-        to.setSourceRow(from.sourceRowAt(row));
-        to.post();
+        return false;
     }
-}
+
+    void staged(const QStringList& cells)
+    {
+        for (Key& key : m_sets) {
+            if (!key.byTable)
+                key.seen.insert(bytes(key, cells, true));
+        }
+    }
+
+private:
+    struct Key
+    {
+        std::vector<std::pair<int, int>> columns; // column, field width
+        bool byTable = false;
+        QSet<QByteArray> seen;
+    };
+
+    static QByteArray bytes(const Key& key, const QStringList& cells, bool cut)
+    {
+        QByteArray out;
+        for (std::size_t i = 0; i < key.columns.size(); ++i) {
+            if (i > 0)
+                out += '\x1f';
+            const auto& [column, width] = key.columns[i];
+            QByteArray value = cells[column].toLatin1();
+            if (cut && width > 0 && value.size() > width)
+                value.truncate(width);
+            out += value;
+        }
+        return out;
+    }
+
+    QList<QStringList> m_keys;
+    QList<Key> m_sets;
+};
 
 } // namespace
 
@@ -69,6 +127,10 @@ void SheetLoader::load(const QString& path)
     QList<std::pair<int, QString>> dropped; // sheet row, log text
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
+    std::vector<int> fields(columns);
+    for (int column = 0; column < columns; ++column)
+        fields[column] = staged.field(m_layout.columns[column].spec.field);
+    RepeatKeys repeats(m_layout, staged, m_repeat.keys, sheet->lastRow());
     QStringList cells;
     ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
@@ -80,7 +142,7 @@ void SheetLoader::load(const QString& path)
             dropped.append({row, std::move(refused)});
             continue;
         }
-        if (isRepeat(staged, cells)) {
+        if (repeats.isRepeat(staged, cells)) {
             dropped.append({row, m_repeat.logText(cells)});
             continue;
         }
@@ -93,14 +155,14 @@ void SheetLoader::load(const QString& path)
         staged.append();
         staged.setSourceRow(row);
         for (int column = 0; column < columns; ++column)
-            setCell(staged, column, cells[column], row, notes);
+            setCell(staged, column, fields[column], cells[column], row, notes);
         staged.post();
+        repeats.staged(cells);
     }
 
     {
         ControlsDisabled quiet(m_table);
-        m_table.emptyDataSet();
-        copyRows(staged, m_table);
+        m_table.takeRows(staged);
         m_table.first();
     }
     for (const QString& line : std::as_const(notes))
@@ -161,23 +223,10 @@ QString SheetLoader::storeRefusal(const StagingTable& staged, QStringList& cells
     return {};
 }
 
-bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const
-{
-    for (const QStringList& key : m_repeat.keys) {
-        QVariantList values;
-        for (const QString& field : key)
-            values << cells[m_layout.columnOf(field)];
-        if (staged.contains(key, values))
-            return true;
-    }
-    return false;
-}
-
-void SheetLoader::setCell(StagingTable& row, int column, const QString& cell, int sheetRow,
-                          QStringList& notes) const
+void SheetLoader::setCell(StagingTable& row, int column, int field, const QString& cell,
+                          int sheetRow, QStringList& notes) const
 {
     const LayoutColumn& spec = m_layout.columns[column];
-    const int field = row.field(spec.spec.field);
     const RegionalFormat& format = RegionalFormat::current();
     switch (spec.rule) {
     case CellRule::Text:

@@ -45,9 +45,8 @@ private:
     // written plainly in cells, and changed or cut text noted for the log.
     QString storeRefusal(const StagingTable& staged, QStringList& cells, int row,
                          QStringList& notes) const;
-    bool isRepeat(const StagingTable& staged, const QStringList& cells) const;
     // Cells read as 0 that held something are noted for the log.
-    void setCell(StagingTable& row, int column, const QString& cell, int sheetRow,
+    void setCell(StagingTable& row, int column, int field, const QString& cell, int sheetRow,
                  QStringList& notes) const;
 
     const SheetLayout& m_layout;
