@@ -19,7 +19,9 @@ const SheetLayout& layout()
 {
     static const SheetLayout kits = [] {
         const QString productos = QStringLiteral("Productos");
-        LayoutColumn kit = textColumn("KIT/RECETA", "", "Kit-Receta", productos, "Descripcion");
+        // Names, not free text: one cut to its column would name another product or none.
+        LayoutColumn kit =
+            identifyingColumn(textColumn("KIT/RECETA", "", "Kit-Receta", productos, "Descripcion"));
         kit.spec.sample = QStringLiteral("CAFÉ EXPRESSO");
         return SheetLayout{
             QStringLiteral("Kits-Recetas"),
@@ -27,7 +29,8 @@ const SheetLayout& layout()
             kKitField,
             {
                 kit,
-                textColumn("PRODUCTO", "VASO N. 4", "Producto", productos, "Descripcion"),
+                identifyingColumn(
+                    textColumn("PRODUCTO", "VASO N. 4", "Producto", productos, "Descripcion")),
                 numberColumn("CANTIDAD", "1", "Cantidad", FieldType::Float,
                              CellRule::NumberRequired),
             },
@@ -117,8 +120,7 @@ bool KitImporter::ValidarKits()
     const QString procedure = QStringLiteral("ValidarKits");
     const int kit = staged.field(kKitField);
     const int producto = staged.field(kProductField);
-    const qint64 total = 2 * qint64(staged.rowCount());
-    qint64 done = 0;
+    ProgressScope progress(2 * qint64(staged.rowCount()));
 
     // Pass 1: both names against the catalogue, the component first. A removal leaves the rows
     // before it as they were, so going on from the next row is the same as starting over.
@@ -130,7 +132,7 @@ bool KitImporter::ValidarKits()
             descriptions.insert(select.text(0));
     }
     for (staged.first(); !staged.eof();) {
-        reportProgress(++done, total);
+        progress.step();
         const QString component = staged.text(producto);
         const QString kitName = staged.text(kit);
         QString missing;
@@ -158,9 +160,8 @@ bool KitImporter::ValidarKits()
         while (select.next())
             compositions.insert(pairKey(select.text(0), select.text(1)));
     }
-    done = total / 2;
     for (staged.first(); !staged.eof();) {
-        reportProgress(++done, total);
+        progress.step();
         const QString component = staged.text(producto);
         if (component.isEmpty() || !compositions.contains(pairKey(staged.text(kit), component))) {
             staged.next();
@@ -172,7 +173,6 @@ bool KitImporter::ValidarKits()
                                 kModule, procedure);
         staged.deleteRow();
     }
-    reportProgress(0, 0);
     staged.first();
     return true;
 }

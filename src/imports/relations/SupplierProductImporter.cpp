@@ -21,10 +21,11 @@ const SheetLayout& layout()
         QStringLiteral("Plantilla_ProveedoresProductos.xls"),
         kSupplierField,
         {
-            textColumn("PROVEEDOR", "DISTRIBUIDORES PEREZ", "Proveedor",
-                       QStringLiteral("Proveedores"), "Razon_Social"),
-            textColumn("PRODUCTO", "ACEITE SAN SEBASTIAN 20/12/40ML", "Producto",
-                       QStringLiteral("Productos"), "Descripcion"),
+            // Names, not free text: one cut to its column would name another or none.
+            identifyingColumn(textColumn("PROVEEDOR", "DISTRIBUIDORES PEREZ", "Proveedor",
+                                         QStringLiteral("Proveedores"), "Razon_Social")),
+            identifyingColumn(textColumn("PRODUCTO", "ACEITE SAN SEBASTIAN 20/12/40ML", "Producto",
+                                         QStringLiteral("Productos"), "Descripcion")),
             textColumn("CLAVE", "123", "Clave", QStringLiteral("Proveedores_Productos"),
                        "Clav_Prod_Prov"),
             numberColumn("DESCUENTO", "10", "Descuento", FieldType::Float,
@@ -139,10 +140,9 @@ void SupplierProductImporter::ValidarProvProd()
     // Staged pairs are unique, so each stored link matches at most one staged row.
     const int proveedor = staged.field(kSupplierField);
     const int producto = staged.field(kProductField);
-    const qint64 total = staged.rowCount();
-    qint64 done = 0;
+    ProgressScope progress(staged.rowCount());
     for (staged.first(); !staged.eof();) {
-        reportProgress(++done, total);
+        progress.step();
         const QString supplier = staged.text(proveedor);
         const QString product = staged.text(producto);
         if (supplier.isEmpty() || product.isEmpty() ||
@@ -154,7 +154,6 @@ void SupplierProductImporter::ValidarProvProd()
                                 kModule, QStringLiteral("ValidarProvProd"));
         staged.deleteRow();
     }
-    reportProgress(0, 0);
     staged.first();
 }
 
