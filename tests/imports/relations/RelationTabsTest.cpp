@@ -28,6 +28,17 @@ class RelationTabsTest : public QObject
         }
     };
 
+    // The boxes shown, but for the offer of the rejected rows' workbook.
+    static QStringList shown(const RecordingOperator& op)
+    {
+        QStringList out;
+        for (const QString& line : op.lines()) {
+            if (!line.contains(QStringLiteral("Los renglones rechazados se escribieron en: ")))
+                out << line;
+        }
+        return out;
+    }
+
 private Q_SLOTS:
     void kitsFromTemplateToAPartlySkippedSave()
     {
@@ -64,7 +75,7 @@ private Q_SLOTS:
             {PartyFixture::header(3), {"CAFÉ EXPRESSO", "VASO N. 4", "uno"}});
         FileDialog::setNextFileName(bad);
         QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Advertencia: Ocurrio un error al cargar los kits.")});
         QVERIFY(store.logText().contains(
             QStringLiteral("Ocurrio un error al cargar los kits: SheetLoadError El valor \"uno\" "
@@ -88,7 +99,7 @@ private Q_SLOTS:
         op.clear();
         FileDialog::setNextFileName(workbook);
         QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Kits cargados exitosamente.")});
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 6);
@@ -97,14 +108,14 @@ private Q_SLOTS:
 
         op.clear();
         QTest::mouseClick(tab.button("BBVerificarK"), Qt::LeftButton);
-        QCOMPARE(op.lines(), QStringList{QStringLiteral(
-                                 "Información: Validacion de kits terminada exitosamente.")});
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Información: Validacion de kits terminada exitosamente.")});
         QCOMPARE(grid->rowCount(), 4);
         QVERIFY(tab.button("BBGuardarK")->isEnabled());
 
         op.clear();
         QTest::mouseClick(tab.button("BBGuardarK"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  (QStringList{QStringLiteral("Advertencia: El producto:  no se encuentra dado de "
                                              "alta en el sistema."),
                               QStringLiteral("Información: Kits guardados exitosamente."),
@@ -156,27 +167,27 @@ private Q_SLOTS:
             store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
         FileDialog::setNextFileName(narrow);
         QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QCOMPARE(op.lines(), QStringList{QStringLiteral(
-                                 "Advertencia: El número de columnas no coinciden y/o los "
-                                 "nombres son incorrectos. Revise su formato de Excel. ")});
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Advertencia: El número de columnas no coinciden y/o los "
+                                "nombres son incorrectos. Revise su formato de Excel. ")});
         QVERIFY(!tab.button("BBVerificarProvProd")->isEnabled());
 
         // The template as written saves on the demo store.
         op.clear();
         FileDialog::setNextFileName(opened);
         QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Proveedores cargados exitosamente.")});
         QCOMPARE(grid->rowCount(), 1);
         op.clear();
         QTest::mouseClick(tab.button("BBVerificarProvProd"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Validacion de proveedores-producto "
                                             "terminada exitosamente.")});
         op.clear();
         QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
-        QCOMPARE(op.lines(), QStringList{QStringLiteral(
-                                 "Información: Proveedores-Producto guardados exitosamente.")});
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Información: Proveedores-Producto guardados exitosamente.")});
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(path->text().isEmpty());
         QCOMPARE(store
@@ -193,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(tab.button("BBGuardarProvProd")->isEnabled());
         op.clear();
         QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        QCOMPARE(shown(op),
                  (QStringList{
                      QStringLiteral("Información: Proveedores-Producto guardados exitosamente."),
                      QStringLiteral("Advertencia: No se guardaron 1 proveedores-producto. "
