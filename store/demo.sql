@@ -265,3 +265,61 @@ ALTER SEQUENCE GEN_COSTO_PRECIO RESTART WITH 36;
 
 INSERT INTO "Proveedores_Productos" ("Proveedor", "Producto", "Clav_Prod_Prov", "Ultimo_costo", "Fecha_Ultima_Compra", "Desc_ProvProd", "Desc_ProvProd1", "Desc_ProvProd2", "Desc_ProvProd3", "Desc_ProvProd4")
     VALUES (1, 2, 'CAN-1000', 32.4, DATE '2024-01-15', 0, 0, 0, 0, 0);
+
+/* Kits, recipes and supplier links. The supplier and the oil named by the supplier-product
+   template are here, so its sample row saves on the demo; the kit template's sample (a coffee
+   with its cup, lid and pod) is left for the operator to save. DESPENSA BÁSICA is a kit of
+   groceries, CAFÉ CON LECHE a recipe. */
+
+INSERT INTO "Proveedores" ("Proveedor", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC", "Direccion", "Colonia", "Cp", "Ciudad", "Estado", "Telefono_1", "Email", "Condicion_Pago", "Plazo", "Saldo_Actual", "Saldo_Acumulado", "Proveedor_Bloqueado", "FechaUltimaModificacion", "FechaAlta", "Ultima_Compra", "Ultimo_Pago", "Status")
+    VALUES (2, 'JUAN', 'PÉREZ', 'PÉREZ', 'DISTRIBUIDORES PEREZ', 'DPE0501019X2', 'CALLE SIN NUMERO', 'MI COLONIA', '64000', 'MONTERREY', 'NUEVO LEON', '8112345678', 'ventas@distribuidoresperez.com', 'CREDITO', 15, 0, 0, '', DATE '2024-01-15', DATE '2024-01-15', DATE '2024-01-15', DATE '2024-01-15', 1);
+
+INSERT INTO "Productos" ("Producto", "Clave_Producto", "Descripcion", "Descripcion1", "Grupo", "Division", "Marca", "Medida", "MedidaCompra", "Codigo_Barra", "Ubicacion", "Tipo_de_Producto", "Clasif1", "Clasif2", "Clasif3", "ClaveSAT", "Permitir_Negativos", "Status", "Comision", "Rangos", "Moneda", "MonedaCompra", "PesoTeorico", "PuntosCanje", "FechaUltimamodificacion")
+    VALUES (13, 'ACSS20', 'ACEITE SAN SEBASTIAN 20/12/40ML', 'ACEITE SAN SEBASTIAN CAJA 20/12/40ML', 1, 1, 'GENERICA', 'PZA', 'PZA', '7501234500013', 'PASILLO 2', 'INVENTARIO', 'VENTA', 'NORMAL', '', '50151513', 'N', 1, 0, 'S', '1', 1, 0, 0, DATE '2024-01-15');
+INSERT INTO "Productos" ("Producto", "Clave_Producto", "Descripcion", "Descripcion1", "Grupo", "Division", "Marca", "Medida", "MedidaCompra", "Codigo_Barra", "Ubicacion", "Tipo_de_Producto", "Clasif1", "Clasif2", "Clasif3", "ClaveSAT", "Permitir_Negativos", "Status", "Comision", "Rangos", "Moneda", "MonedaCompra", "PesoTeorico", "PuntosCanje", "FechaUltimamodificacion")
+    VALUES (14, 'DESPBAS', 'DESPENSA BÁSICA', 'DESPENSA CON ACEITE, AZÚCAR Y DOS LECHES', 1, 1, 'GENERICA', 'PZA', 'PZA', 'DESPBAS', 'PASILLO 3', 'KIT', 'VENTA', 'NORMAL', '', '01010101', 'N', 1, 0, 'S', '1', 1, 0, 0, DATE '2024-01-15');
+INSERT INTO "Productos" ("Producto", "Clave_Producto", "Descripcion", "Descripcion1", "Grupo", "Division", "Marca", "Medida", "MedidaCompra", "Codigo_Barra", "Ubicacion", "Tipo_de_Producto", "Clasif1", "Clasif2", "Clasif3", "ClaveSAT", "Permitir_Negativos", "Status", "Comision", "Rangos", "Moneda", "MonedaCompra", "PesoTeorico", "PuntosCanje", "FechaUltimamodificacion")
+    VALUES (15, 'CAFLEC', 'CAFÉ CON LECHE', 'CAFÉ CON LECHE PARA LLEVAR', 5, 2, 'CAFÉ SIERRA', 'PZA', 'PZA', 'CAFLEC', 'CAJA', 'RECETA', 'VENTA', 'NORMAL', '', '90101501', 'N', 1, 0, 'S', '1', 1, 0, 0, DATE '2024-01-15');
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (13, 1, 1, 0, 0, DATE '2024-01-15', 50, 2, 5, 'PASILLO 2', 1);
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (13, 2, 1, 0, 0, DATE '2024-01-15', 50, 2, 5, 'PASILLO 2', 1);
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (14, 1, 1, 0, 0, DATE '2024-01-15', 50, 2, 5, 'PASILLO 3', 1);
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (14, 2, 1, 0, 0, DATE '2024-01-15', 50, 2, 5, 'PASILLO 3', 1);
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (15, 1, 5, 0, 0, DATE '2024-01-15', 50, 2, 5, 'CAJA', 1);
+INSERT INTO "Existencias" ("Producto", "Almacen", "Grupo", "Existencia_Actual", "Existencia_Inicial", "Fecha_Inicio", "Stock_Maximo", "Stock_Minimo", "PuntoReorden", "Ubicacion", "Mostrar") VALUES (15, 2, 5, 0, 0, DATE '2024-01-15', 50, 2, 5, 'CAJA', 1);
+INSERT INTO "Presentaciones" ("Presentacion", "Producto", "Unidad", "FactorConversion", "Codigo_Barras", "Porcentaje", "Vender", "Descripcion") VALUES (13, 13, 'PZA', 1, '7501234500013', 0, 'S', 'ACEITE SAN SEBASTIAN 20/12/40ML');
+INSERT INTO "Presentaciones" ("Presentacion", "Producto", "Unidad", "FactorConversion", "Codigo_Barras", "Porcentaje", "Vender", "Descripcion") VALUES (14, 14, 'PZA', 1, 'DESPBAS', 0, 'S', 'DESPENSA BÁSICA');
+INSERT INTO "Presentaciones" ("Presentacion", "Producto", "Unidad", "FactorConversion", "Codigo_Barras", "Porcentaje", "Vender", "Descripcion") VALUES (15, 15, 'PZA', 1, 'CAFLEC', 0, 'S', 'CAFÉ CON LECHE');
+INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (13, 13, 2.4583, 2.4583, 2.4583, 16, 0, 0, 0, 0);
+INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (14, 14, 108.1, 108.1, 108.1, 0, 0, 0, 0, 0);
+INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (15, 15, 6.1, 6.1, 6.1, 16, 0, 0, 0, 0);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (37, 13, 1, 4.00, 62.7141, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (38, 13, 2, 3.60, 46.4427, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (39, 13, 3, 3.40, 38.307, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (40, 14, 1, 135.00, 24.8844, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (41, 14, 2, 128.00, 18.4089, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (42, 14, 3, 125.00, 15.6337, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (43, 15, 1, 42.00, 588.5246, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (44, 15, 2, 40.00, 555.7377, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (45, 15, 3, 38.00, 522.9508, 1);
+
+ALTER SEQUENCE GEN_PRODUCTOS RESTART WITH 15;
+ALTER SEQUENCE GEN_PRESENTACIONES RESTART WITH 15;
+ALTER SEQUENCE GEN_COSTOS RESTART WITH 15;
+ALTER SEQUENCE GEN_COSTO_PRECIO RESTART WITH 45;
+
+/* Each line: the kit, a component, its quantity, the amount, automatic, the component's price
+   in list 1 and its unit. */
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (14, 2, 1, 42.0, 1, 42.00, 'PZA');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (14, 3, 1, 31.0, 1, 31.00, 'KG');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (14, 4, 2, 55.0, 1, 27.50, 'PZA');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (15, 10, 1, 2.0, 1, 2.00, 'PZA');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (15, 11, 1, 1.0, 1, 1.00, 'PZA');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (15, 12, 0.014, 0.168, 1, 12.00, 'PZA');
+INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio", "Unidad") VALUES (15, 4, 0.2, 5.5, 1, 27.50, 'PZA');
+
+INSERT INTO "Proveedores_Productos" ("Proveedor", "Producto", "Clav_Prod_Prov", "Ultimo_costo", "Fecha_Ultima_Compra", "Desc_ProvProd", "Desc_ProvProd1", "Desc_ProvProd2", "Desc_ProvProd3", "Desc_ProvProd4")
+    VALUES (2, 3, 'AZ-1000', 24.0, DATE '2024-01-15', 5, 0, 0, 0, 0);
+INSERT INTO "Proveedores_Productos" ("Proveedor", "Producto", "Clav_Prod_Prov", "Ultimo_costo", "Fecha_Ultima_Compra", "Desc_ProvProd", "Desc_ProvProd1", "Desc_ProvProd2", "Desc_ProvProd3", "Desc_ProvProd4")
+    VALUES (2, 6, 'CH-40', 11.2, DATE '2024-01-15', 2.5, 1, 0, 0, 0);
+INSERT INTO "Proveedores_Productos" ("Proveedor", "Producto", "Clav_Prod_Prov", "Ultimo_costo", "Fecha_Ultima_Compra", "Desc_ProvProd", "Desc_ProvProd1", "Desc_ProvProd2", "Desc_ProvProd3", "Desc_ProvProd4")
+    VALUES (1, 4, 'LE-1000', 21.3, DATE '2024-01-15', 0, 0, 0, 0, 0);

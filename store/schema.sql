@@ -192,6 +192,8 @@ CREATE TABLE "Kits" (
     "Unidad"            VARCHAR(10),
     CONSTRAINT "PK_Kits" PRIMARY KEY ("Kit", "Producto")
 );
+/* The kits a product is part of. */
+CREATE INDEX "IDX_Kits_Producto" ON "Kits" ("Producto");
 
 /* People and companies */
 
@@ -319,6 +321,8 @@ CREATE TABLE "Proveedores_Productos" (
     "Desc_ProvProd4"      NUMERIC(9,4) DEFAULT 0,
     CONSTRAINT "PK_Proveedores_Productos" PRIMARY KEY ("Proveedor", "Producto")
 );
+/* The suppliers of a product. */
+CREATE INDEX "IDX_Proveedores_Productos_Prod" ON "Proveedores_Productos" ("Producto");
 
 /* Characteristics */
 

@@ -123,6 +123,37 @@ void StagingTable::emptyDataSet()
     changed();
 }
 
+void StagingTable::takeRows(StagingTable& from)
+{
+    bool sameFields = from.m_fields.size() == m_fields.size();
+    for (int i = 0; sameFields && i < m_fields.size(); ++i) {
+        const StagingField& mine = m_fields.at(i);
+        const StagingField& theirs = from.m_fields.at(i);
+        sameFields =
+            mine.name == theirs.name && mine.type == theirs.type && mine.width == theirs.width;
+    }
+    if (!sameFields)
+        throw StagingError(
+            QStringLiteral("%1: los campos de %2 no coinciden").arg(objectName(), from.name()));
+    clearRows();
+    // The rows keep their addresses, so the moved indexes still point at them.
+    m_storage = std::move(from.m_storage);
+    m_order = std::move(from.m_order);
+    m_tree = std::move(from.m_tree);
+    m_indexes = std::move(from.m_indexes);
+    m_orderDirty = from.m_orderDirty || from.m_indexField != m_indexField;
+    m_deleted = from.m_deleted;
+    m_live = from.m_live;
+    m_nextSequence = std::max(m_nextSequence, from.m_nextSequence);
+    from.m_storage.clear();
+    from.m_order.clear();
+    from.m_tree.clear();
+    from.m_indexes.clear();
+    from.clearRows();
+    from.changed();
+    changed();
+}
+
 void StagingTable::changed()
 {
     if (m_disabledControls > 0)

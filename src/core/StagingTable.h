@@ -58,6 +58,9 @@ public:
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
     void emptyDataSet();
+    // Replaces the rows with those of from, which has the same fields, and leaves from empty:
+    // a loader fills a scratch table and moves the rows over at once when the load succeeds.
+    void takeRows(StagingTable& from);
 
     // Cursor.
     void first();

@@ -364,6 +364,69 @@ private Q_SLOTS:
         QCOMPARE(RejectedRowsFile::reasons(chosen).value(2).value(2), QString("Verificar"));
     }
 
+    // The template of each relation kind, as written, imports into the demo store; a row the
+    // save has to skip ends the run with exit 4.
+    void relationTemplatesImportIntoTheDemo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("skippedRow");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("kits") << "kits"
+                              << "Plantilla_Kits.xls"
+                              << "Información: Kits guardados exitosamente."
+                              << QStringList{"CAFÉ CON LECHE", "", "1"}
+                              << "Advertencia: No se guardaron 1 kits. Revise la bitacora para "
+                                 "mas información.";
+        QTest::newRow("proveedores-producto")
+            << "proveedores-producto"
+            << "Plantilla_ProveedoresProductos.xls"
+            << "Información: Proveedores-Producto guardados exitosamente."
+            << QStringList{"NADIE", "LECHE ENTERA 1 LT", "X", "0", "0", "0", "0", "0"}
+            << "Advertencia: No se guardaron 1 proveedores-producto. Revise la bitacora para mas "
+               "información.";
+    }
+    void relationTemplatesImportIntoTheDemo()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fileName);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, skippedRow);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const Run plantilla = cli({"--carpeta", dir.path(), "plantilla", kind});
+        QCOMPARE(plantilla.status, 0);
+        const QString workbook = plantilla.out.trimmed();
+        QCOMPARE(QFileInfo(workbook).fileName(), fileName);
+
+        // As in the window, Guardar opens only after a Verificar.
+        QCOMPARE(cli({"--carpeta", dir.path(), "importar", kind, workbook, "--guardar"}).status, 2);
+        const QString csv = dir.filePath("staged.csv");
+        const Run first = cli({"--carpeta", dir.path(), "importar", kind, workbook, "--verificar",
+                               "--guardar", "--csv", csv});
+        QVERIFY2(first.status == 0, qPrintable(first.err));
+        QVERIFY(first.err.contains(saved));
+        QVERIFY(QFile::exists(csv));
+
+        const QString skipped = dir.filePath("omitido.xlsx");
+        {
+            WorkbookWriter writer(skipped, QStringLiteral("Hoja1"));
+            for (int column = 1; column <= skippedRow.size(); ++column)
+                writer.setText(1, column, QStringLiteral("H"));
+            for (int column = 1; column <= skippedRow.size(); ++column) {
+                if (!skippedRow[column - 1].isEmpty())
+                    writer.setText(2, column, skippedRow[column - 1]);
+            }
+            writer.save();
+        }
+        const Run second =
+            cli({"--carpeta", dir.path(), "importar", kind, skipped, "--verificar", "--guardar"});
+        QCOMPARE(second.status, 4);
+        QVERIFY2(second.err.contains(saved + QLatin1Char('\n') + refused), qPrintable(second.err));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");

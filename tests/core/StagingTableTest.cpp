@@ -131,6 +131,41 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
     }
 
+    // A load fills a scratch table and moves its rows over: the rows keep their order, their
+    // sheet rows and their indexes; the scratch table is left empty, and a table of other
+    // fields is refused.
+    void takingRowsMovesThemWhole()
+    {
+        StagingTable target(QStringLiteral("T"));
+        build(target);
+        add(target, QStringLiteral("VIEJO"), QStringLiteral("V"));
+        StagingTable scratch(QStringLiteral("S"));
+        build(scratch);
+        add(scratch, QStringLiteral("ZETA"), QStringLiteral("Z"));
+        scratch.setSourceRow(2);
+        add(scratch, QStringLiteral("ALFA"), QStringLiteral("A"));
+        scratch.setSourceRow(3);
+        QVERIFY(scratch.contains(QStringLiteral("Clave"), QStringLiteral("Z"))); // an index
+        QSignalSpy resets(&target, &StagingTable::reset);
+
+        target.takeRows(scratch);
+        QCOMPARE(walk(target), (QStringList{"A", "Z"}));
+        QCOMPARE(target.sourceRowAt(0), 3);
+        QVERIFY(target.locate(QStringLiteral("Clave"), QStringLiteral("Z")));
+        QCOMPARE(target.text(QStringLiteral("Descripcion")), QStringLiteral("ZETA"));
+        QVERIFY(!target.contains(QStringLiteral("Clave"), QStringLiteral("V")));
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(scratch.isEmpty());
+        QVERIFY(!scratch.contains(QStringLiteral("Clave"), QStringLiteral("Z")));
+        add(target, QStringLiteral("BETA"), QStringLiteral("B"));
+        QCOMPARE(walk(target), (QStringList{"A", "B", "Z"}));
+
+        StagingTable other(QStringLiteral("O"));
+        other.addField(QStringLiteral("Descripcion"), FieldType::Text, 9);
+        QVERIFY_THROWS_EXCEPTION(TrevasolError, target.takeRows(other));
+        QCOMPARE(target.rowCount(), 3);
+    }
+
     void unknownFieldsAndTypesAreErrors()
     {
         StagingTable t(QStringLiteral("T"));

@@ -95,18 +95,18 @@ private Q_SLOTS:
         TestStore demo;
         demo.exec(QStringLiteral(
             R"(insert into "Productos" ("Clave_Producto", "Descripcion") values ('N1', 'NUEVO'))"));
-        demo.exec(QStringLiteral(R"(insert into "Costos" ("Producto") values (13))"));
+        demo.exec(QStringLiteral(R"(insert into "Costos" ("Producto") values (16))"));
         demo.exec(
             QStringLiteral(R"(insert into "Divisiones" ("Nombre", "Status") values ('NUEVA', 1))"));
         QCOMPARE(
             demo.scalar(QStringLiteral(
                             R"(select "Producto" from "Productos" where "Clave_Producto" = 'N1')"))
                 .toInt(),
-            13);
+            16);
         QCOMPARE(
-            demo.scalar(QStringLiteral(R"(select "Costo" from "Costos" where "Producto" = 13)"))
+            demo.scalar(QStringLiteral(R"(select "Costo" from "Costos" where "Producto" = 16)"))
                 .toInt(),
-            13);
+            16);
         QCOMPARE(demo.scalar(QStringLiteral(
                                  R"(select "Division" from "Divisiones" where "Nombre" = 'NUEVA')"))
                      .toInt(),

@@ -24,7 +24,9 @@
 // Demo data: price lists 1 "Publico", 2 "Mayoreo" (active), 3 "Especial" (inactive); warehouses
 // 0 "General" (inactive), 1 "Matriz", 2 "Bodega" (active), 3 "Sucursal Norte" (inactive);
 // Sistema.Tipo_Margen 0; uses VENTA, INSUMO, CONSUMO INTERNO; types INVENTARIO, SERVICIO, KIT,
-// RECETA; zone and employee login "OMX"; location "S/U"; twelve products (see store/demo.sql).
+// RECETA; zone and employee login "OMX"; location "S/U"; fifteen products, among them the kit
+// DESPENSA BÁSICA and the recipe CAFÉ CON LECHE; suppliers DISTRIBUIDORA DEL GOLFO SA DE CV and
+// DISTRIBUIDORES PEREZ (see store/demo.sql).
 class TestStore
 {
 public:

@@ -4,6 +4,7 @@
 #include "CharacteristicImporter.h"
 #include "ClientImporter.h"
 #include "EmployeeImporter.h"
+#include "KitImporter.h"
 #include "Messages.h"
 #include "PendingImporter.h"
 #include "PresentationImporter.h"
@@ -11,6 +12,7 @@
 #include "SchemaLookups.h"
 #include "StoreStatement.h"
 #include "SupplierImporter.h"
+#include "SupplierProductImporter.h"
 
 ImportSession::ImportSession()
 {
@@ -30,13 +32,9 @@ void ImportSession::makeImporters()
     m_importers.push_back(std::make_unique<ProductImporter>(*this));
     m_importers.push_back(std::make_unique<ClientImporter>(*this));
     m_importers.push_back(std::make_unique<SupplierImporter>(*this));
-    m_importers.push_back(
-        pending(FDMKits, TabNames{"kits", "Kits / Recetas", "tsKits", "DBGKits", "ERutaK"}, "K"));
+    m_importers.push_back(std::make_unique<KitImporter>(*this));
     m_importers.push_back(std::make_unique<EmployeeImporter>(*this));
-    m_importers.push_back(pending(FDMProvProd,
-                                  TabNames{"proveedores-producto", "Proveedores-Producto",
-                                           "tsProvProd", "DBGProvProd", "ERutaProvProd"},
-                                  "ProvProd"));
+    m_importers.push_back(std::make_unique<SupplierProductImporter>(*this));
     m_importers.push_back(std::make_unique<CharacteristicImporter>(*this));
     m_importers.push_back(std::make_unique<PresentationImporter>(*this));
     m_importers.push_back(pending(

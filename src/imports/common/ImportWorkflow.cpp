@@ -146,11 +146,15 @@ HandlerResult ImportWorkflow::buscarClick()
     } catch (const TrevasolError& e) {
         if (!texts.loadErrorSilent) {
             const QString text = fillErrorTemplate(texts.loadErrorText, e.className(), e.message());
+            const QString logText =
+                texts.loadErrorLog.isEmpty()
+                    ? text
+                    : fillErrorTemplate(texts.loadErrorLog, e.className(), e.message());
             if (texts.loadErrorLogFirst)
-                Bitacora(text, module, handlerName(QStringLiteral("Buscar")));
+                Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
             MSG_Simple(text, 1);
             if (!texts.loadErrorLogFirst)
-                Bitacora(text, module, handlerName(QStringLiteral("Buscar")));
+                Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
         }
         m_controls.setOptionEnabled(true);
     }

@@ -18,7 +18,12 @@ enum class CellRule
     WholeRequired, // whole number; anything else stops the load
     // Decimal number in the regional format, read before the row's repeat test; anything else
     // (an empty cell included) stops the load with a SheetCellError naming the cell.
-    NumberRequired
+    NumberRequired,
+    // Decimal number; an empty cell is 0 and anything else that does not read stops the load.
+    NumberOrBlank,
+    // Decimal number; 0 when it does not read, and a cell that held something unreadable gets a
+    // log line naming its row and column, so the value the store receives is no surprise.
+    NumberOrZeroLogged
 };
 
 struct LayoutColumn

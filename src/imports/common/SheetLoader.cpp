@@ -85,6 +85,7 @@ void SheetLoader::load(const QString& path)
             }
         }
         checkWholeNumbers(cells, row);
+        noteUnreadNumbers(cells, row, rowNotes);
         remember(cells);
         kept.push_back({row, std::move(cells)});
         // Only a row that is loaded gets notes on how its text changed.
@@ -230,6 +231,13 @@ void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) c
     const RegionalFormat& format = RegionalFormat::current();
     for (int column = 0; column < m_layout.columnCount(); ++column) {
         const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule == CellRule::NumberOrBlank && !cells[column].isEmpty() &&
+            !format.parseNumber(cells[column])) {
+            throw SheetLoadError(QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
+                                                "%4, no es un numero.")
+                                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                                     .arg(sheetRow));
+        }
         if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
             continue;
         throw SheetCellError(
@@ -237,6 +245,22 @@ void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) c
                 .arg(cells[column], columnLetter(column + 1), spec.spec.header)
                 .arg(sheetRow),
             sheetRow, column + 1);
+    }
+}
+
+void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,
+                                    QStringList& notes) const
+{
+    const RegionalFormat& format = RegionalFormat::current();
+    for (int column = 0; column < m_layout.columnCount(); ++column) {
+        const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule != CellRule::NumberOrZeroLogged || cells[column].isEmpty() ||
+            format.parseNumber(cells[column]))
+            continue;
+        notes << QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un "
+                                "numero; se toma como 0.")
+                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                     .arg(sheetRow);
     }
 }
 
@@ -250,6 +274,8 @@ void SheetLoader::setCell(StagingTable& row, int column, int field, const QStrin
         return;
     case CellRule::NumberOrZero:
     case CellRule::NumberRequired:
+    case CellRule::NumberOrBlank:
+    case CellRule::NumberOrZeroLogged:
         row.setNumber(field, RegionalFormat::current().parseNumber(cell).value_or(0.0));
         return;
     case CellRule::WholeOrZero:

@@ -61,8 +61,11 @@ private:
     };
 
     void prepareKeys(int rows);
-    // Raises SheetCellError for the first NumberRequired cell of the row that does not read.
+    // Raises SheetCellError for the first NumberRequired cell of the row that does not read,
+    // SheetLoadError for a NumberOrBlank one.
     void checkRequiredNumbers(const QStringList& cells, int sheetRow) const;
+    // Notes the NumberOrZeroLogged cells of the row that held something unreadable.
+    void noteUnreadNumbers(const QStringList& cells, int sheetRow, QStringList& notes) const;
     // Raises SheetLoadError for the first WholeRequired cell of the row that does not read.
     void checkWholeNumbers(const QStringList& cells, int sheetRow) const;
     bool isRepeat(const QStringList& cells);

@@ -21,6 +21,7 @@ struct TabTexts
     QString loadSuccess;            // kind 3 after a load that returned true
     QString loadFailure;            // kind 1 after a load that returned false
     QString loadErrorText;          // shown (kind 1) and logged when the check or the load raises
+    QString loadErrorLog;           // logged in place of loadErrorText, when set
     bool loadErrorLogFirst = false; // log before showing (most tabs show first)
     bool loadErrorSilent = false;   // the error is absorbed: no box, no log line
     bool loadEnablesVerify = true;  // a successful load enables the tab's Verificar

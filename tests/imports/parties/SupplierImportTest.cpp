@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("emptyTable");
         QTest::addColumn<QString>("keys");
         QTest::newRow("empty table") << true << "1,2";
-        QTest::newRow("demo supplier") << false << "2,3";
+        QTest::newRow("demo suppliers") << false << "3,4";
     }
 
     void keysFollowTheLargestKey()
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(
             f.store.scalar(R"(select "Proveedor" from "Proveedores" where "Razon_Social" = 'C')")
                 .toInt(),
-            3);
+            4);
     }
 };
 

@@ -258,10 +258,17 @@ private Q_SLOTS:
                               "REF600/PZA/7501055300120/S"}));
         QCOMPARE(f.store
                      .scalar(R"(select "Vender" || '/' || "FactorConversion" || '/' ||
-                                  "Descripcion" || '/' || "Presentacion" from "Presentaciones"
+                                  "Descripcion" from "Presentaciones"
                                   where "Producto" = 2 and "Unidad" = 'CAJA')")
                      .toString(),
-                 QStringLiteral("N/12.500000/DESC ACE1L/13"));
+                 QStringLiteral("N/12.500000/DESC ACE1L"));
+        // The key is the database's own: the largest one in use, plus one.
+        QCOMPARE(f.store
+                     .scalar(R"(select "Presentacion" - (select max("Presentacion")
+                                  from "Presentaciones" where "Unidad" <> 'CAJA' or "Producto" <> 2)
+                                  from "Presentaciones" where "Producto" = 2 and "Unidad" = 'CAJA')")
+                     .toInt(),
+                 1);
         const QStringList lines = logged(f, QStringLiteral("GuardarPresentaciones"));
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith("Error al insertar la presentacion: AZU1K. ERROR: "));

@@ -1,0 +1,207 @@
+// Times Buscar on the kits and supplier-product tabs (the header check and CargarKits /
+// CargarProvProd) from a 100,000-row .xlsx to a filled staging table, against `unzip -p` of the
+// sheet's XML measured in the same run on the same file. Each Buscar runs in a fresh child
+// process, so each peak memory figure is one Buscar's.
+// Usage: bench_relation_load [rows]   (default 100000)
+
+#include "AppFolder.h"
+#include "DemoStore.h"
+#include "ImportSession.h"
+#include "Importer.h"
+#include "Messages.h"
+#include "WorkbookWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// A kit row: 1,000 kits of 100 components, quantities with decimals.
+QStringList kitRow(int row)
+{
+    return {QStringLiteral("KIT DE PRUEBA %1").arg(row / 100),
+            QStringLiteral("COMPONENTE DE PRUEBA NÚMERO %1").arg(row),
+            QStringLiteral("%1.%2").arg(row % 7).arg(row % 1000)};
+}
+
+// A link row: 1,000 suppliers of 100 products, with codes and discounts; one row in 500
+// repeats the row before it and is dropped.
+QStringList linkRow(int row)
+{
+    const int n = row % 500 == 0 ? row - 1 : row;
+    return {QStringLiteral("PROVEEDOR DE PRUEBA %1 SA DE CV").arg(n / 100),
+            QStringLiteral("PRODUCTO DE PRUEBA NÚMERO %1 20/12/40ML").arg(n),
+            QStringLiteral("C-%1").arg(n, 6, 10, QLatin1Char('0')),
+            QStringLiteral("%1.5").arg(n % 20),
+            QStringLiteral("0"),
+            QStringLiteral("2"),
+            QString(),
+            QStringLiteral("0")};
+}
+
+void writeWorkbook(const QString& path, const QString& kind, int dataRows)
+{
+    const bool kits = kind == QLatin1String("kits");
+    const int columns = kits ? 3 : 8;
+    WorkbookWriter writer(path, kits ? QStringLiteral("Kits-Recetas")
+                                     : QStringLiteral("ProveedoresProductos"));
+    for (int column = 1; column <= columns; ++column)
+        writer.setText(1, column, QStringLiteral("COLUMNA %1").arg(column));
+    for (int row = 2; row <= dataRows + 1; ++row) {
+        const QStringList cells = kits ? kitRow(row) : linkRow(row);
+        for (int column = 1; column <= columns; ++column) {
+            if (!cells[column - 1].isEmpty())
+                writer.setText(row, column, cells[column - 1]);
+        }
+    }
+    writer.save();
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing
+{
+    double wallMs = -1;
+    double cpuMs = -1; // user + system, every thread
+};
+
+Timing median(std::vector<Timing> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const Timing& a, const Timing& b) { return a.wallMs < b.wallMs; });
+    return runs[runs.size() / 2];
+}
+
+Timing timeCommand(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return {};
+    return {double(timer.nsecsElapsed()) / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+struct BuscarRun
+{
+    Timing time;
+    long peakMb = 0;
+    int rows = 0;
+};
+
+// "--buscar folder kind path" prints "wall-ms cpu-ms peak-MB rows".
+BuscarRun runBuscar(const QString& program, const QString& folder, const QString& kind,
+                    const QString& path)
+{
+    QProcess child;
+    child.start(program, {QStringLiteral("--buscar"), folder, kind, path});
+    BuscarRun run;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return run;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() == 4) {
+        run.time = {figures[0].toDouble(), figures[1].toDouble()};
+        run.peakMb = figures[2].toLong();
+        run.rows = figures[3].toInt();
+    }
+    return run;
+}
+
+int buscar(const QString& folder, const QString& kind, const QString& path)
+{
+    AppFolder::setPath(folder);
+    StderrOperator quiet;
+    setOperator(&quiet);
+    ImportSession session;
+    if (!session.FormCreate())
+        return 1;
+    Importer& importer = *session.importer(kind);
+    const double cpuBefore = cpuMs(RUSAGE_SELF);
+    QElapsedTimer timer;
+    timer.start();
+    if (!importer.validateColumns(path) || !importer.load(path))
+        return 1;
+    std::printf("%.1f %.1f %ld %d\n", double(timer.nsecsElapsed()) / 1e6,
+                cpuMs(RUSAGE_SELF) - cpuBefore, peakMegabytes(), importer.staging().rowCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--write")) {
+        writeWorkbook(arguments[2], arguments[3], arguments[4].toInt());
+        return 0;
+    }
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--buscar"))
+        return buscar(arguments[2], arguments[3], arguments[4]);
+    const int rows = arguments.size() > 1 ? arguments[1].toInt() : 100'000;
+
+    QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
+    DemoStore::create(database, true, true);
+    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
+    ini.close();
+    std::printf("(wall / cpu: elapsed time, and user + system time of every thread)\n");
+
+    for (const QString& kind : {QStringLiteral("kits"), QStringLiteral("proveedores-producto")}) {
+        const QString xlsx = folder.filePath(kind + QStringLiteral(".xlsx"));
+        if (QProcess::execute(app.applicationFilePath(),
+                              {QStringLiteral("--write"), xlsx, kind, QString::number(rows)}) != 0)
+            return 1;
+        std::vector<Timing> buscarRuns, unzipRuns;
+        BuscarRun last;
+        long peak = 0;
+        for (int run = 0; run < 3; ++run) {
+            last = runBuscar(app.applicationFilePath(), folder.path(), kind, xlsx);
+            if (last.time.wallMs < 0)
+                return 1;
+            buscarRuns.push_back(last.time);
+            peak = std::max(peak, last.peakMb);
+            unzipRuns.push_back(
+                timeCommand(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx,
+                                                      QStringLiteral("xl/worksheets/sheet1.xml")}));
+        }
+        const Timing buscarTime = median(buscarRuns);
+        const Timing unzipTime = median(unzipRuns);
+        std::printf("%s: .xlsx %d rows (%lld bytes): Buscar median %.0f / %.0f ms, %d rows "
+                    "staged, peak memory %ld MB\n",
+                    qPrintable(kind), rows, static_cast<long long>(QFileInfo(xlsx).size()),
+                    buscarTime.wallMs, buscarTime.cpuMs, last.rows, peak);
+        std::printf("  unzip -p of the sheet: median %.0f / %.0f ms -> Buscar is %.2fx wall, "
+                    "%.2fx cpu (target <= 3x)\n",
+                    unzipTime.wallMs, unzipTime.cpuMs, buscarTime.wallMs / unzipTime.wallMs,
+                    buscarTime.cpuMs / unzipTime.cpuMs);
+    }
+    return 0;
+}

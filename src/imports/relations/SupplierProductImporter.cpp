@@ -1,0 +1,236 @@
+#include "SupplierProductImporter.h"
+
+#include "ControlsDisabled.h"
+#include "ImportSession.h"
+#include "Messages.h"
+#include "ProductLookups.h"
+#include "SheetLayout.h"
+#include "StagingTable.h"
+#include "StoreStatement.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("FUPrincipal");
+const QString kSupplierField = QStringLiteral("Proveedor");
+const QString kProductField = QStringLiteral("Producto");
+
+const SheetLayout& layout()
+{
+    static const SheetLayout links{
+        QStringLiteral("ProveedoresProductos"),
+        QStringLiteral("Plantilla_ProveedoresProductos.xls"),
+        kSupplierField,
+        {
+            // Names, not free text: one cut to its column would name another or none.
+            identifyingColumn(textColumn("PROVEEDOR", "DISTRIBUIDORES PEREZ", "Proveedor",
+                                         QStringLiteral("Proveedores"), "Razon_Social")),
+            identifyingColumn(textColumn("PRODUCTO", "ACEITE SAN SEBASTIAN 20/12/40ML", "Producto",
+                                         QStringLiteral("Productos"), "Descripcion")),
+            textColumn("CLAVE", "123", "Clave", QStringLiteral("Proveedores_Productos"),
+                       "Clav_Prod_Prov"),
+            numberColumn("DESCUENTO", "10", "Descuento", FieldType::Float,
+                         CellRule::NumberOrZeroLogged),
+            numberColumn("DESCUENTO1", "0", "Descuento1", FieldType::Float,
+                         CellRule::NumberOrZeroLogged),
+            numberColumn("DESCUENTO2", "0", "Descuento2", FieldType::Float,
+                         CellRule::NumberOrZeroLogged),
+            numberColumn("DESCUENTO3", "0", "Descuento3", FieldType::Float,
+                         CellRule::NumberOrZeroLogged),
+            numberColumn("DESCUENTO4", "0", "Descuento4", FieldType::Float,
+                         CellRule::NumberOrZeroLogged),
+        },
+        {},
+    };
+    return links;
+}
+
+TabTexts makeTexts()
+{
+    TabTexts t;
+    t.suffix = QStringLiteral("ProvProd");
+    t.loadSuccess = QStringLiteral("Proveedores cargados exitosamente.");
+    t.loadFailure = QStringLiteral("Ocurrio un error al cargar los proveedores.");
+    t.loadErrorText = QStringLiteral("Ocurrio el siguiente error al momento de cargar los "
+                                     "proveedores productos: %class %message");
+    t.verifySuccess = QStringLiteral("Validacion de proveedores-producto terminada exitosamente.");
+    t.verifyErrorLog = QStringLiteral(
+        "Ocurrio un error al momento de validar los proveedores-producto: %message %class");
+    t.verifyErrorText =
+        QStringLiteral("Ocurrio un error al momemto de validar los proveedores-producto.");
+    t.saveSuccess = QStringLiteral("Proveedores-Producto guardados exitosamente.");
+    t.saveErrorLog = QStringLiteral(
+        "Ocurrio un error al momento de guardar los proveedores-producto: %message %class");
+    t.saveErrorText = QStringLiteral("Ocurrio un error al guardar los proveedores-producto.");
+    t.saveRefusedText = QStringLiteral(
+        "No se guardaron %count proveedores-producto. Revise la bitacora para mas información.");
+    return t;
+}
+
+const QString kSelectLinkNames = QStringLiteral(R"(select pro."Razon_Social", p."Descripcion"
+from "Proveedores_Productos" pp
+inner join "Productos" p on pp."Producto" = p."Producto"
+inner join "Proveedores" pro on pp."Proveedor" = pro."Proveedor")");
+const QString kSelectLinkKeys =
+    QStringLiteral(R"(select pp."Proveedor", pp."Producto" from "Proveedores_Productos" pp)");
+const QString kSelectSupplier =
+    QStringLiteral(R"(select a."Proveedor" from "Proveedores" a where a."Razon_Social" = :pRazon)");
+
+const QString kInsertLink = QStringLiteral(R"(insert into "Proveedores_Productos" ("Proveedor",
+    "Producto", "Ultimo_costo", "Fecha_Ultima_Compra", "Clav_Prod_Prov", "Desc_ProvProd",
+    "Desc_ProvProd1", "Desc_ProvProd2", "Desc_ProvProd3", "Desc_ProvProd4")
+values (:pProveedor, :pProducto, 0, CURRENT_DATE, :pClave, :pDesc, :pDesc1, :pDesc2, :pDesc3,
+    :pDesc4))");
+
+quint64 pairKey(int proveedor, int producto)
+{
+    return (quint64(quint32(proveedor)) << 32) | quint32(producto);
+}
+
+QString existingText(const QString& proveedor, const QString& producto)
+{
+    return QStringLiteral("Se elimina el proveedor-producto ") + proveedor + QStringLiteral(" - ") +
+           producto + QStringLiteral(" porque ya existe en los proveedores-producto.");
+}
+
+int cachedKey(QHash<QString, int>& cache, const QString& name,
+              const std::function<int(const QString&)>& lookup)
+{
+    auto it = cache.constFind(name);
+    if (it == cache.cend())
+        it = cache.insert(name, lookup(name));
+    return *it;
+}
+
+} // namespace
+
+SupplierProductImporter::SupplierProductImporter(ImportSession& session)
+    : LayoutImporter(session, session.FDMProvProd, layout(),
+                     TabNames{QStringLiteral("proveedores-producto"),
+                              QStringLiteral("Proveedores-Producto"), QStringLiteral("tsProvProd"),
+                              QStringLiteral("DBGProvProd"), QStringLiteral("ERutaProvProd")},
+                     makeTexts())
+{
+}
+
+bool SupplierProductImporter::CargarProvProd(const QString& ruta)
+{
+    const int proveedor = layout().columnOf(kSupplierField);
+    const int producto = layout().columnOf(kProductField);
+    loadWorkbook(ruta, {{QStringList{kSupplierField, kProductField}},
+                        [=](const QStringList& cells) -> QString {
+                            return QStringLiteral("Se elimina el proveedor-producto repetido: ") +
+                                   cells[proveedor] + QStringLiteral(" - ") + cells[producto];
+                        },
+                        QStringLiteral("CargarProvProd"),
+                        {}});
+    return true;
+}
+
+void SupplierProductImporter::ValidarProvProd()
+{
+    StagingTable& staged = staging();
+    ControlsDisabled quiet(staged);
+    QSet<QString> stored;
+    {
+        StoreStatement select(m_session.FDCConexion, kSelectLinkNames);
+        select.exec();
+        while (select.next())
+            stored.insert(select.text(0) + QChar(0x1f) + select.text(1));
+    }
+    // Staged pairs are unique, so each stored link matches at most one staged row.
+    const int proveedor = staged.field(kSupplierField);
+    const int producto = staged.field(kProductField);
+    ProgressScope progress(staged.rowCount());
+    for (staged.first(); !staged.eof();) {
+        progress.step();
+        const QString supplier = staged.text(proveedor);
+        const QString product = staged.text(producto);
+        if (supplier.isEmpty() || product.isEmpty() ||
+            !stored.contains(supplier + QChar(0x1f) + product)) {
+            staged.next();
+            continue;
+        }
+        m_rejections.logCurrent(staged, ImportStep::Verificar, existingText(supplier, product),
+                                kModule, QStringLiteral("ValidarProvProd"));
+        staged.deleteRow();
+    }
+    staged.first();
+}
+
+SaveOutcome SupplierProductImporter::GuardarProvProd()
+{
+    ControlsDisabled quiet(staging());
+    ProductLookups lookups(m_session.FDCConexion);
+    m_products.clear();
+    m_suppliers.clear();
+    m_links.clear();
+    // Read once: a link is never written twice, whether the store held it before this save or
+    // an earlier row of it wrote it.
+    {
+        StoreStatement select(m_session.FDCConexion, kSelectLinkKeys);
+        select.exec();
+        while (select.next())
+            m_links.insert(pairKey(select.value(0).toInt(), select.value(1).toInt()));
+    }
+    const SaveOutcome outcome = saveRows([&] { return saveCurrent(lookups); });
+    m_products.clear();
+    m_suppliers.clear();
+    m_links.clear();
+    return outcome;
+}
+
+bool SupplierProductImporter::saveCurrent(ProductLookups& lookups)
+{
+    StagingTable& row = staging();
+    const QString procedure = QStringLiteral("GuardarProvProd");
+    const QString proveedor = row.text(kSupplierField);
+    const QString producto = row.text(kProductField);
+    const auto skip = [&](const QString& text) {
+        m_rejections.logCurrent(row, ImportStep::Guardar, text, kModule, procedure);
+        return false;
+    };
+
+    const int iProd = cachedKey(m_products, producto,
+                                [&](const QString& name) { return lookups.DaIdProducto(name); });
+    const int iProv =
+        cachedKey(m_suppliers, proveedor, [this](const QString& name) { return DaIdProv(name); });
+    if (iProv <= 0 || iProd <= 0) {
+        const QString which = iProv > 0 ? QStringLiteral("el producto no existe")
+                              : iProd > 0
+                                  ? QStringLiteral("el proveedor no existe")
+                                  : QStringLiteral("ni el proveedor ni el producto existen");
+        return skip(QStringLiteral("No se guarda el proveedor-producto ") + proveedor +
+                    QStringLiteral(" - ") + producto + QStringLiteral(" porque ") + which +
+                    QStringLiteral(" en el sistema."));
+    }
+    const quint64 link = pairKey(iProv, iProd);
+    if (m_links.contains(link))
+        return skip(existingText(proveedor, producto));
+
+    StoreStatement& insert = m_statements.get(kInsertLink);
+    insert.bind(QStringLiteral(":pProveedor"), iProv)
+        .bind(QStringLiteral(":pProducto"), iProd)
+        .bind(QStringLiteral(":pClave"), row.text(QStringLiteral("Clave")))
+        .bind(QStringLiteral(":pDesc"), row.number(QStringLiteral("Descuento")))
+        .bind(QStringLiteral(":pDesc1"), row.number(QStringLiteral("Descuento1")))
+        .bind(QStringLiteral(":pDesc2"), row.number(QStringLiteral("Descuento2")))
+        .bind(QStringLiteral(":pDesc3"), row.number(QStringLiteral("Descuento3")))
+        .bind(QStringLiteral(":pDesc4"), row.number(QStringLiteral("Descuento4")));
+    const bool saved = insert.execCommitted(
+        [&proveedor](const StoreError& error) -> QString {
+            return QStringLiteral("Error al insertar el proveedor-producto: ") + proveedor +
+                   QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
+                   error.message();
+        },
+        kModule, procedure);
+    if (saved)
+        m_links.insert(link);
+    else
+        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
+    return saved;
+}
+
+int SupplierProductImporter::DaIdProv(const QString& nombre)
+{
+    return m_statements.get(kSelectSupplier).bind(QStringLiteral(":pRazon"), nombre).lookupInt();
+}

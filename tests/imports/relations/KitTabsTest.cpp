@@ -1,0 +1,219 @@
+#include "FileDialog.h"
+#include "ImportSession.h"
+#include "ImportTab.h"
+#include "MainWindow.h"
+#include "PartyFixture.h"
+
+#include <QAbstractItemModel>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+// The kits and supplier-product tabs driven as an operator would, through the dialog and
+// template seams, on the demo store: the template, a bad workbook, Verificar, and a save that
+// leaves in sight the rows it could not write.
+class KitTabsTest : public QObject
+{
+    Q_OBJECT
+
+    struct Tab
+    {
+        MainWindow& window;
+        QPushButton* button(const char* name) const
+        {
+            return window.findChild<QPushButton*>(QString::fromLatin1(name));
+        }
+    };
+
+    // The boxes shown, but for the offer of the rejected rows' workbook.
+    static QStringList shown(const RecordingOperator& op)
+    {
+        QStringList out;
+        for (const QString& line : op.lines()) {
+            if (!line.contains(QStringLiteral("Los renglones rechazados se escribieron en: ")))
+                out << line;
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void kitsFromTemplateToAPartlySkippedSave()
+    {
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
+        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsKits"));
+        pages->setCurrentWidget(page);
+        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Kits / Recetas"));
+        const Tab tab{window};
+        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaK"));
+        QAbstractItemModel* grid =
+            window.findChild<QTableView*>(QStringLiteral("DBGKits"))->model();
+        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
+        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
+        op.clear();
+
+        QString opened;
+        ImportTab::setTemplateOpener([&](const QString& file) {
+            opened = file;
+            return true;
+        });
+        QTest::mouseClick(tab.button("BBPlantillaK"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
+        QVERIFY(tab.button("BBPlantillaK")->isEnabled());
+
+        // A quantity that is not a number: told and logged, nothing loaded.
+        const QString bad = PartyFixture::writeWorkbook(
+            store.folder(), QStringLiteral("malo"),
+            {PartyFixture::header(3), {"CAFÉ EXPRESSO", "VASO N. 4", "uno"}});
+        FileDialog::setNextFileName(bad);
+        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 QStringList{QStringLiteral("Advertencia: Ocurrio un error al cargar los kits.")});
+        QVERIFY(store.logText().contains(
+            QStringLiteral("Ocurrio un error al cargar los kits: SheetLoadError El valor \"uno\" "
+                           "de la columna C (CANTIDAD), renglon 2, no es un numero. ==> "
+                           "FUPrincipal ==>BBBuscarKClick")));
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
+        QVERIFY(tab.button("BBBuscarK")->isEnabled());
+
+        // The template's three lines, a missing component, a stored composition and an empty
+        // component.
+        const QString workbook =
+            PartyFixture::writeWorkbook(store.folder(), QStringLiteral("kits"),
+                                        {PartyFixture::header(3),
+                                         {"CAFÉ EXPRESSO", "VASO N. 4", "1"},
+                                         {"CAFÉ EXPRESSO", "TAPA N.4", "1"},
+                                         {"CAFÉ EXPRESSO", "PODS (CAPSULA)", "0.014"},
+                                         {"CAFÉ EXPRESSO", "FALTA", "1"},
+                                         {"DESPENSA BÁSICA", "ACEITE DE CANOLA 1 LT", "1"},
+                                         {"CAFÉ EXPRESSO", "", "1"}});
+        op.clear();
+        FileDialog::setNextFileName(workbook);
+        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 QStringList{QStringLiteral("Información: Kits cargados exitosamente.")});
+        QCOMPARE(path->text(), workbook);
+        QCOMPARE(grid->rowCount(), 6);
+        QVERIFY(tab.button("BBVerificarK")->isEnabled());
+        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
+
+        op.clear();
+        QTest::mouseClick(tab.button("BBVerificarK"), Qt::LeftButton);
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Información: Validacion de kits terminada exitosamente.")});
+        QCOMPARE(grid->rowCount(), 4);
+        QVERIFY(tab.button("BBGuardarK")->isEnabled());
+
+        op.clear();
+        QTest::mouseClick(tab.button("BBGuardarK"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 (QStringList{QStringLiteral("Advertencia: El producto:  no se encuentra dado de "
+                                             "alta en el sistema."),
+                              QStringLiteral("Información: Kits guardados exitosamente."),
+                              QStringLiteral("Advertencia: No se guardaron 1 kits. Revise la "
+                                             "bitacora para mas información.")}));
+        // The row not saved stays in sight, and so does its workbook.
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(path->text(), workbook);
+        QVERIFY(tab.button("BBGuardarK")->isEnabled() && tab.button("BBVerificarK")->isEnabled());
+        QCOMPARE(store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
+        const QString log = store.logText();
+        QVERIFY(log.contains(QStringLiteral(
+            "Se elimina el producto FALTA porque no existe en el catalogo. ==> FUPrincipal "
+            "==>ValidarKits")));
+        QVERIFY(log.contains(QStringLiteral("Se elimina el producto ACEITE DE CANOLA 1 LT porque "
+                                            "ya existe en los kits. ==> FUPrincipal "
+                                            "==>ValidarKits")));
+    }
+
+    void supplierProductsFromTemplateToSave()
+    {
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
+        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsProvProd"));
+        pages->setCurrentWidget(page);
+        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Proveedores-Producto"));
+        const Tab tab{window};
+        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaProvProd"));
+        QAbstractItemModel* grid =
+            window.findChild<QTableView*>(QStringLiteral("DBGProvProd"))->model();
+        op.clear();
+
+        QString opened;
+        ImportTab::setTemplateOpener([&](const QString& file) {
+            opened = file;
+            return true;
+        });
+        QTest::mouseClick(tab.button("BBPlantillaProvProd"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(opened).fileName(),
+                 QStringLiteral("Plantilla_ProveedoresProductos.xls"));
+
+        // A workbook of the kits' width is refused.
+        const QString narrow = PartyFixture::writeWorkbook(
+            store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
+        FileDialog::setNextFileName(narrow);
+        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Advertencia: El número de columnas no coinciden y/o los "
+                                "nombres son incorrectos. Revise su formato de Excel. ")});
+        QVERIFY(!tab.button("BBVerificarProvProd")->isEnabled());
+
+        // The template as written saves on the demo store.
+        op.clear();
+        FileDialog::setNextFileName(opened);
+        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 QStringList{QStringLiteral("Información: Proveedores cargados exitosamente.")});
+        QCOMPARE(grid->rowCount(), 1);
+        op.clear();
+        QTest::mouseClick(tab.button("BBVerificarProvProd"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 QStringList{QStringLiteral("Información: Validacion de proveedores-producto "
+                                            "terminada exitosamente.")});
+        op.clear();
+        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
+        QCOMPARE(shown(op), QStringList{QStringLiteral(
+                                "Información: Proveedores-Producto guardados exitosamente.")});
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(path->text().isEmpty());
+        QCOMPARE(store
+                     .scalar(R"(select "Clav_Prod_Prov" || ':' || "Desc_ProvProd" from
+                         "Proveedores_Productos" where "Proveedor" = 2 and "Producto" = 13)")
+                     .toString(),
+                 QStringLiteral("123:10.0000"));
+
+        // Guardar stays open: the same template loaded again is saved without a Verificar,
+        // and the link, stored now, is skipped and kept in sight.
+        op.clear();
+        FileDialog::setNextFileName(opened);
+        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
+        QVERIFY(tab.button("BBGuardarProvProd")->isEnabled());
+        op.clear();
+        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
+        QCOMPARE(shown(op),
+                 (QStringList{
+                     QStringLiteral("Información: Proveedores-Producto guardados exitosamente."),
+                     QStringLiteral("Advertencia: No se guardaron 1 proveedores-producto. "
+                                    "Revise la bitacora para mas información.")}));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(path->text(), opened);
+        QCOMPARE(store.scalar(R"(select count(*) from "Proveedores_Productos")").toInt(), 5);
+    }
+};
+
+QTEST_MAIN(KitTabsTest)
+#include "KitTabsTest.moc"
