@@ -1,3 +1,4 @@
+#include "Bitacora.h"
 #include "CliCommands.h"
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
@@ -91,7 +92,7 @@ int runPlantilla(const QStringList& args)
 int runImportar(const QStringList& args)
 {
     QStringList positional;
-    bool verify = false, save = false, checkSat = true;
+    bool verify = false, save = false, checkSat = true, simulate = false;
     QString csvPath;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -101,6 +102,8 @@ int runImportar(const QStringList& args)
             save = true;
         else if (arg == QLatin1String("--sin-clave-sat"))
             checkSat = false;
+        else if (arg == QLatin1String("--simular"))
+            simulate = true;
         else if (arg == QLatin1String("--csv") && i + 1 < args.size())
             csvPath = args.at(++i);
         else if (arg.startsWith(QLatin1String("--")))
@@ -119,6 +122,17 @@ int runImportar(const QStringList& args)
         return usageError(QStringLiteral("este tipo no tiene Verificar"));
     if (const int status = startSession(session))
         return status;
+    // A dry run: Verificar and Guardar as usual in one transaction, rolled back at the end.
+    if (simulate) {
+        try {
+            session.FDCConexion.beginSimulation();
+        } catch (const TrevasolError& e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+            session.FormClose();
+            return CliExit::failed;
+        }
+        ActivityLog::setTextPrefix(QStringLiteral("[SIMULACION] "));
+    }
 
     CliControls controls(*importer, QFileInfo(positional.at(1)).absoluteFilePath(), checkSat);
     ImportWorkflow workflow(*importer, controls);
@@ -134,7 +148,10 @@ int runImportar(const QStringList& args)
         }
     };
     auto finish = [&](int status) {
+        if (simulate)
+            session.FDCConexion.endSimulation();
         session.FormClose();
+        ActivityLog::setTextPrefix(QString());
         return status;
     };
 

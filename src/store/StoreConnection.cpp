@@ -349,7 +349,10 @@ void StoreConnection::releaseStatements()
 
 FirebirdAttachment& StoreConnection::attachment()
 {
-    if (!m_attachment)
-        throw StoreError(QStringLiteral("No hay conexion con la base de datos"));
+    if (!m_attachment) {
+        StoreError error(QStringLiteral("No hay conexion con la base de datos"));
+        error.setConnectionLost(true);
+        throw error;
+    }
     return *m_attachment;
 }

@@ -15,7 +15,9 @@ namespace {
 
 StoreError closedConnection()
 {
-    return StoreError(QStringLiteral("No hay conexion con la base de datos"));
+    StoreError error(QStringLiteral("No hay conexion con la base de datos"));
+    error.setConnectionLost(true);
+    return error;
 }
 
 QString placeholder(const QString& name)
@@ -553,6 +555,11 @@ QVariant StoreStatement::value(const QString& column) const
             return value(i);
     }
     return {};
+}
+
+int StoreStatement::columnCount() const
+{
+    return m_prepared ? m_prepared->output.count() : 0;
 }
 
 QString StoreStatement::text(int column) const

@@ -44,6 +44,8 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString& column) const;
     QString text(int column) const;
+    // Columns of the statement's rows; 0 before its first exec.
+    int columnCount() const;
 
     // One-row lookups: the first row's first column; no row reads as 0, empty or false.
     int lookupInt();

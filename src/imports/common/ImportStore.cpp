@@ -1,8 +1,11 @@
 #include "ImportStore.h"
 
 #include "Messages.h"
+#include "RecordGroups.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
+
+#include <memory>
 
 namespace ImportStore {
 
@@ -32,21 +35,45 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
     table.first();
 }
 
-int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<bool()>& insert)
 {
     int refused = 0;
+    RecordGroups groups(connection);
     table.first();
-    while (!table.eof()) {
+    while (!table.eof() && !groups.stopRequested()) {
         processPendingEvents();
+        if (table.eof())
+            break;
+        const StagingTable::RowId id = table.rowId();
         if (insert()) {
-            table.deleteRow();
+            groups.endRecord([&table, id] { table.deleteRowById(id); });
         } else {
             ++refused;
-            table.next();
+            groups.endRecord();
         }
+        // A commit at that boundary may have removed the row under the cursor already.
+        if (!table.eof() && table.rowId() == id)
+            table.next();
     }
+    groups.finish();
     table.first();
     return refused;
+}
+
+std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,
+                                                      const QString& parameter, int triedKey,
+                                                      std::function<int()> largestKey)
+{
+    auto tried = std::make_shared<int>(triedKey);
+    return [&insert, parameter, largestKey = std::move(largestKey), tried] {
+        const int key = largestKey() + 1;
+        if (key == *tried)
+            return StoreStatement::Clash::Refuse;
+        *tried = key;
+        insert.bind(parameter, key);
+        return StoreStatement::Clash::Retry;
+    };
 }
 
 } // namespace ImportStore

@@ -37,5 +37,5 @@ void LayoutImporter::loadWorkbook(const QString& path, const RepeatRule& repeat)
 SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)
 {
     StatementCache::Run run(m_statements);
-    return SaveOutcome{ImportStore::saveStagedRows(m_staging, insert)};
+    return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
 }

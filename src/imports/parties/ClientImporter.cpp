@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "RecordGroups.h"
 #include "SheetLayout.h"
 
 namespace {
@@ -144,7 +145,9 @@ void ClientImporter::BuscaZona()
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
-    for (zones.first(); !zones.eof(); zones.next()) {
+    // Each created zone is a record of its own.
+    RecordGroups groups(m_session.FDCConexion);
+    for (zones.first(); !zones.eof() && !groups.stopRequested(); zones.next()) {
         insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
             .execCommitted(
                 [](const StoreError& error) -> QString {
@@ -152,7 +155,9 @@ void ClientImporter::BuscaZona()
                            error.message() + QLatin1Char(' ') + error.className();
                 },
                 QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+        groups.endRecord();
     }
+    groups.finish();
     zones.first();
 }
 
@@ -169,8 +174,20 @@ SaveOutcome ClientImporter::GuardarClientes()
 
 bool ClientImporter::insertCurrent()
 {
-    const StagingTable& row = staging();
+    StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("Razon Social"));
+    // A named zone that is not in the store (its creation failed) would leave the client at
+    // zone 0: the client is refused instead and stays staged.
+    const QString zoneName = row.text(QStringLiteral("Zona"));
+    const int zone = DaIdZona(zoneName);
+    if (!zoneName.isEmpty() && zone <= 0) {
+        m_rejections.logCurrent(row, ImportStep::Guardar,
+                                QStringLiteral("Error al insertar el cliente: ") + razonSocial +
+                                    QStringLiteral(". ERROR: la zona ") + zoneName +
+                                    QStringLiteral(" no existe en la base de datos"),
+                                QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+        return false;
+    }
     StoreStatement& insert = m_statements.get(kInsertCliente);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
         .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("Apellido Paterno")))
@@ -188,16 +205,19 @@ bool ClientImporter::insertCurrent()
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pLimite"), row.number(QStringLiteral("Limite Saldo")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo CxC")))
-        .bind(QStringLiteral(":pZona"), DaIdZona(row.text(QStringLiteral("Zona"))))
+        .bind(QStringLiteral(":pZona"), zone)
         .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
         .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+    if (!saved)
+        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
+    return saved;
 }
 
 int ClientImporter::DaClaveCliente()

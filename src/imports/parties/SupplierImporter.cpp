@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "RecordGroups.h"
 #include "SheetLayout.h"
 
 namespace {
@@ -115,8 +116,9 @@ SaveOutcome SupplierImporter::GuardarProveedores()
 
 bool SupplierImporter::insertCurrent()
 {
-    const StagingTable& row = staging();
+    StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+    const int key = DaIdProveedor() + 1;
     StoreStatement& insert = m_statements.get(kInsertProveedor);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
         .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("ApellidoPaterno")))
@@ -132,14 +134,19 @@ bool SupplierImporter::insertCurrent()
         .bind(QStringLiteral(":pCondicionPago"), row.text(QStringLiteral("CondicionPago")))
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo")))
-        .bind(QStringLiteral(":pProveedor"), DaIdProveedor() + 1);
-    return insert.execCommitted(
+        .bind(QStringLiteral(":pProveedor"), key);
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el proveedor: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
-        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"));
+        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"),
+        ImportStore::nextKeyOnClash(insert, QStringLiteral(":pProveedor"), key,
+                                    [this] { return DaIdProveedor(); }));
+    if (!saved)
+        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
+    return saved;
 }
 
 int SupplierImporter::DaIdProveedor()

@@ -6,11 +6,13 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
+#include "RecordGroups.h"
 #include "StoreStatement.h"
 
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -65,20 +67,37 @@ void CatalogueVerifier::BuscaGrupo()
                                          "\"Status\", \"Comision\", \"FechaUltimaModificacion\", "
                                          "\"FechaAlta\", \"Familia\") values (:pGrupo, :pNombre, "
                                          "1, 0, :pFechaModi, :pFechaAlta, 1)"));
+    StoreStatement largest(m_session.FDCConexion,
+                           QStringLiteral("select max(a.\"Grupo\") from \"Grupos\" a"));
+    CatalogueLookups lookups(m_session.FDCConexion);
     const QDate today = QDate::currentDate();
-    for (names.first(); !names.eof(); names.next()) {
+    // Each created group is a record of its own.
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        const QString name = names.text(0);
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
         insert.bind(QStringLiteral(":pGrupo"), highestKey)
-            .bind(QStringLiteral(":pNombre"), names.text(0))
+            .bind(QStringLiteral(":pNombre"), name)
             .bind(QStringLiteral(":pFechaModi"), today)
             .bind(QStringLiteral(":pFechaAlta"), today);
+        // Another program took the key meanwhile: the group may be its work, or needs the next
+        // free key.
+        const auto onClash = [&] {
+            if (lookups.DaIdGrupo(name) > 0)
+                return StoreStatement::Clash::Settled;
+            highestKey = std::max(highestKey, largest.lookupInt()) + 1;
+            insert.bind(QStringLiteral(":pGrupo"), highestKey);
+            return StoreStatement::Clash::Retry;
+        };
         insert.execCommitted(
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar el grupo ", e);
             },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaGrupo"));
+            QStringLiteral("Trevasol"), QStringLiteral("BuscaGrupo"), onClash);
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaDivision()
@@ -90,14 +109,17 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
                                          "values (:pNombre, 1)"));
-    for (names.first(); !names.eof(); names.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar la division ", e);
             },
             QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaMarca()
@@ -109,14 +131,17 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
                                          "values (1, :pMarca)"));
-    for (names.first(); !names.eof(); names.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar la marca ", e);
             },
             QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaUbicacion()
@@ -132,8 +157,12 @@ void CatalogueVerifier::BuscaUbicacion()
     QSet<QString> known;
 
     ControlsDisabled controlsOff(staged);
-    for (staged.first(); !staged.eof(); staged.next()) {
+    // Each created location is a record of its own.
+    RecordGroups groups(m_session.FDCConexion);
+    for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
         processPendingEvents();
+        if (staged.eof())
+            break;
         const QString location = staged.text(ProductLayout::Ubicacion);
         if (location.isEmpty() || known.contains(location))
             continue;
@@ -150,11 +179,13 @@ void CatalogueVerifier::BuscaUbicacion()
                 return failure;
             },
             QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
+        groups.endRecord();
         if (saved)
             known.insert(location);
         else
             MSG_Simple(failure, 1);
     }
+    groups.finish();
     staged.first();
 }
 

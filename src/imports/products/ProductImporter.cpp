@@ -80,7 +80,7 @@ void ProductImporter::verify()
 
 SaveOutcome ProductImporter::save()
 {
-    return ProductSaver(m_session).BuscaProducto();
+    return ProductSaver(m_session, &m_rejections).BuscaProducto();
 }
 
 QString ProductImporter::refusedText(const SaveOutcome& outcome) const

@@ -6,16 +6,21 @@
 #include <QString>
 
 class ImportSession;
+class Rejections;
 class StagingTable;
 
 // Guardar of the products tab: drops the staged products the store already holds, then writes
-// each new product with its stock rows, presentation, cost and cost-price rows, every statement
-// committed alone. A product leaves FDMDatos as soon as its product row is committed, so a save
-// that stops half-way can be run again without writing anything twice.
+// each new product with its stock rows, presentation, cost and cost-price rows as one record,
+// committed whole in groups. A product leaves FDMDatos when its group commits, so a save that
+// ends half-way can be run again without writing anything twice. Refused products are recorded
+// in rejections, when given.
 class ProductSaver
 {
 public:
-    explicit ProductSaver(ImportSession& session) : m_session(session) {}
+    explicit ProductSaver(ImportSession& session, Rejections* rejections = nullptr)
+        : m_session(session), m_rejections(rejections)
+    {
+    }
 
     SaveOutcome BuscaProducto();
 
@@ -38,4 +43,5 @@ private:
     QList<PriceColumns> readPriceLists();
 
     ImportSession& m_session;
+    Rejections* m_rejections;
 };
