@@ -170,8 +170,10 @@ void StoreConnection::endSimulation()
 
 isc_tr_handle* StoreConnection::readingTransaction()
 {
-    if (m_groupTransaction)
-        return &m_groupTransaction;
+    // In a group, reads open its transaction too: a key read before the first insert of the
+    // group already waits for another import's turn to end, and counts its rows.
+    if (m_groupTransaction || m_groupDepth > 0)
+        return sharedWriteTransaction();
     return attachment().readTransaction();
 }
 

@@ -89,9 +89,9 @@ private:
     // The open attachment; raises when closed.
     FirebirdAttachment& attachment();
 
-    // The transaction a statement runs in: a select in the open write transaction, if any,
-    // else in the read transaction; a change in the group's (or simulation's) transaction,
-    // started on demand, or nullptr when it must run and commit alone.
+    // The transaction a statement runs in: in a group (or a simulation) its transaction,
+    // started on demand, for selects and changes alike; otherwise a select reads in the read
+    // transaction and a change gets nullptr: it must run and commit alone.
     unsigned int* readingTransaction();
     unsigned int* sharedWriteTransaction();
 

@@ -52,13 +52,14 @@ class ServerImportTest : public QObject
         return select.exists() ? select.value(0) : QVariant();
     }
 
-    // Products P<from>..P<to>: groups and divisions new to the store, shared by both runs.
-    QList<QStringList> productRows(int from, int to)
+    // Products <prefix><from>..<prefix><to>: groups and divisions new to the store, shared by
+    // both runs.
+    QList<QStringList> productRows(const QString& prefix, int from, int to)
     {
         QList<QStringList> rows{m_productHeader};
         for (int i = from; i <= to; ++i) {
-            QStringList cells =
-                m_productCells(QStringLiteral("P%1").arg(i), QStringLiteral("PRODUCTO %1").arg(i));
+            QStringList cells = m_productCells(prefix + QString::number(i),
+                                               prefix + QStringLiteral(" PRODUCTO %1").arg(i));
             cells[3] = QStringLiteral("GRUPO S%1").arg(i % 7);
             cells[8] = QStringLiteral("DIVISION S%1").arg(i % 5);
             rows << cells;
@@ -140,8 +141,10 @@ private Q_SLOTS:
         const bool products = kind == QLatin1String("productos");
         const QString first = m_dir.filePath(kind + QStringLiteral("-1.xlsx"));
         const QString second = m_dir.filePath(kind + QStringLiteral("-2.xlsx"));
-        writeWorkbook(first, products ? productRows(1, 400) : clientRows(1, 400));
-        writeWorkbook(second, products ? productRows(201, 600) : clientRows(201, 600));
+        writeWorkbook(first,
+                      products ? productRows(QStringLiteral("ZQ"), 1, 400) : clientRows(1, 400));
+        writeWorkbook(second, products ? productRows(QStringLiteral("ZQ"), 201, 600)
+                                       : clientRows(201, 600));
 
         QProcess runs[2];
         const QString files[2] = {first, second};
@@ -158,7 +161,7 @@ private Q_SLOTS:
         }
 
         if (products) {
-            QCOMPARE(scalar(R"(select count(*) from "Productos" where "Clave_Producto" like 'P%')")
+            QCOMPARE(scalar(R"(select count(*) from "Productos" where "Clave_Producto" like 'ZQ%')")
                          .toInt(),
                      600);
             QCOMPARE(scalar(R"(select count(*) from "Productos"
@@ -169,8 +172,13 @@ private Q_SLOTS:
                                group by "Nombre" having count(*) > 1))")
                          .toInt(),
                      0);
+            QCOMPARE(scalar(R"(select count(*) from (select "Nombre" from "Divisiones"
+                               group by "Nombre" having count(*) > 1))")
+                         .toInt(),
+                     0);
             // Whole: 2 stock rows, 1 presentation, 1 cost with 2 prices, and nothing more.
-            QCOMPARE(scalar(R"(select count(*) from "Productos" p where p."Clave_Producto" like 'P%'
+            QCOMPARE(
+                scalar(R"(select count(*) from "Productos" p where p."Clave_Producto" like 'ZQ%'
                                and ((select count(*) from "Existencias" e
                                      where e."Producto" = p."Producto") <> 2
                                  or (select count(*) from "Presentaciones" r
@@ -180,8 +188,8 @@ private Q_SLOTS:
                                  or (select count(*) from "Costo_Precio" cp join "Costos" c
                                      on c."Costo" = cp."Costo"
                                      where c."Producto" = p."Producto") <> 2))")
-                         .toInt(),
-                     0);
+                    .toInt(),
+                0);
         } else {
             QCOMPARE(scalar(R"(select count(*) from (select "ClavClie" from "Clientes"
                                group by "ClavClie" having count(*) > 1))")
@@ -203,7 +211,7 @@ private Q_SLOTS:
     void theServerStopsInTheMiddleOfASave()
     {
         const QString path = m_dir.filePath(QStringLiteral("parada.xlsx"));
-        QList<QStringList> rows = productRows(1001, 1600);
+        QList<QStringList> rows = productRows(QStringLiteral("ST"), 1001, 1600);
         writeWorkbook(path, rows);
 
         SteppingOperator op;
@@ -229,12 +237,12 @@ private Q_SLOTS:
 
         const int staged = session.FDMDatos.rowCount();
         const QString savedSql =
-            QStringLiteral(R"(select count(*) from "Productos" where "Clave_Producto" like 'P1%')");
+            QStringLiteral(R"(select count(*) from "Productos" where "Clave_Producto" like 'ST%')");
         const int saved = scalar(savedSql).toInt();
         QCOMPARE(saved + staged, 600);
         QCOMPARE(saved, 150);
         QCOMPARE(scalar(R"(select count(*) from "Existencias" e join "Productos" p
-                           on p."Producto" = e."Producto" where p."Clave_Producto" like 'P1%')")
+                           on p."Producto" = e."Producto" where p."Clave_Producto" like 'ST%')")
                      .toInt(),
                  2 * saved);
 
@@ -243,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(savedSql).toInt(), 600);
         QCOMPARE(scalar(R"(select count(*) from "Costo_Precio" cp join "Costos" c
                            on c."Costo" = cp."Costo" join "Productos" p
-                           on p."Producto" = c."Producto" where p."Clave_Producto" like 'P1%')")
+                           on p."Producto" = c."Producto" where p."Clave_Producto" like 'ST%')")
                      .toInt(),
                  1200);
         session.FormClose();

@@ -148,6 +148,11 @@ void ClientImporter::BuscaZona()
     // Each created zone is a record of its own.
     RecordGroups groups(m_session.FDCConexion);
     for (zones.first(); !zones.eof() && !groups.stopRequested(); zones.next()) {
+        // Another import may have created it since the names were read.
+        if (DaIdZona(zones.text(nombre)) > 0) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
             .execCommitted(
                 [](const StoreError& error) -> QString {

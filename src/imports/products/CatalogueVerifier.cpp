@@ -75,6 +75,11 @@ void CatalogueVerifier::BuscaGrupo()
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         const QString name = names.text(0);
+        // Another import may have created it since the names were read.
+        if (lookups.DaIdGrupo(name) > 0) {
+            groups.endRecord();
+            continue;
+        }
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
         insert.bind(QStringLiteral(":pGrupo"), highestKey)
@@ -109,8 +114,16 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
                                          "values (:pNombre, 1)"));
+    StoreStatement find(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Division\" from \"Divisiones\" a "
+                                       "where a.\"Nombre\" = :pNombre"));
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        // Another import may have created it since the names were read.
+        if (find.bind(QStringLiteral(":pNombre"), names.text(0)).exists()) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
@@ -131,8 +144,15 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
                                          "values (1, :pMarca)"));
+    StoreStatement find(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Marca\" from \"Marcas\" a "
+                                       "where a.\"Marca\" = :pMarca"));
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        if (find.bind(QStringLiteral(":pMarca"), names.text(0)).exists()) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
