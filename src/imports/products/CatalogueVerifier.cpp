@@ -188,6 +188,7 @@ void CatalogueVerifier::BuscaUbicacion()
             continue;
         if (find.bind(QStringLiteral(":pNombre"), location).exists()) {
             known.insert(location);
+            groups.endRecord(); // a look-up alone still lets the group end on time
             continue;
         }
         QString failure;
