@@ -189,6 +189,7 @@ isc_tr_handle* StoreConnection::sharedWriteTransaction()
 
 void StoreConnection::startGroupTransaction()
 {
+    ++m_groupSerial;
     m_groupTransaction = attachment().startWrite();
     m_groupOpened.start();
     try {

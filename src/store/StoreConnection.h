@@ -64,6 +64,12 @@ public:
     GroupLimits groupLimits() const { return m_defaultLimits; }
     // Whole records committed by groups on this connection since it was made.
     int recordsCommitted() const { return m_recordsCommitted; }
+    // Changes whenever a group's transaction ends (and outside groups, at every statement): a
+    // value read in the group stays true while the serial stays the same.
+    unsigned groupSerial() const
+    {
+        return m_groupDepth > 0 && m_groupTransaction ? m_groupSerial : ++m_groupSerial;
+    }
 
     // Starts a simulation: from here every statement runs in one transaction; raises
     // StoreError. endSimulation() rolls it all back.
@@ -118,6 +124,7 @@ private:
     int m_groupRecords = 0;
     QElapsedTimer m_groupOpened;
     int m_recordsCommitted = 0;
+    mutable unsigned m_groupSerial = 0;
     bool m_simulation = false;
     bool m_lockUnavailable = false;
     std::unique_ptr<StoreStatement> m_writerLock;

@@ -5,6 +5,8 @@
 #include "RecordGroups.h"
 #include "SheetLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kClientes = QStringLiteral("Clientes");
@@ -98,7 +100,8 @@ VALUES (
     '', '1', 0, 1, 0, :pPlazo, :pEmpleado,
     '', '', '', '', '', :pZona, 0,
     CURRENT_DATE, :pClavCliente, :pColonia, 0, 0, CURRENT_DATE, 0,
-    'No Aplica', 'Efectivo', '01', 'PUE', 'G01'))");
+    'No Aplica', 'Efectivo', '01', 'PUE', 'G01')
+RETURNING "Cliente")");
 
 } // namespace
 
@@ -212,7 +215,7 @@ bool ClientImporter::insertCurrent()
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo CxC")))
         .bind(QStringLiteral(":pZona"), zone)
         .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
-        .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
+        .bind(QStringLiteral(":pClavCliente"), QString::number(nextClientCode()));
     const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
@@ -222,7 +225,19 @@ bool ClientImporter::insertCurrent()
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
     if (!saved)
         m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
+    else if (insert.next())
+        m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
     return saved;
+}
+
+int ClientImporter::nextClientCode()
+{
+    StoreConnection& connection = m_session.FDCConexion;
+    if (m_codeGroup != connection.groupSerial()) {
+        m_largestClient = DaClaveCliente();
+        m_codeGroup = connection.groupSerial();
+    }
+    return m_largestClient + 1;
 }
 
 int ClientImporter::DaClaveCliente()
