@@ -4,6 +4,8 @@
 #include "ImportWorkflow.h"
 #include "Importer.h"
 #include "StagingCsv.h"
+#include "StopRequest.h"
+#include "StopSignals.h"
 #include "TrevasolError.h"
 
 #include <QFileInfo>
@@ -154,11 +156,25 @@ int runImportar(const QStringList& args)
         ActivityLog::setTextPrefix(QString());
         return status;
     };
+    // Whole records done are committed; say how many and end with the signal's status.
+    auto stopped = [&] {
+        std::fprintf(stderr, "%s\n", workflow.stopReport().toLocal8Bit().constData());
+        return finish(CliExit::signalBase + StopRequest::signal());
+    };
 
-    if (workflow.buscarClick() != HandlerResult::Succeeded ||
-        (verify && workflow.verificarClick() != HandlerResult::Succeeded)) {
+    if (workflow.buscarClick() != HandlerResult::Succeeded) {
         exportCsv();
         return finish(CliExit::failed);
+    }
+    if (verify) {
+        StopSignals::StoppableStep stoppable;
+        const HandlerResult verified = workflow.verificarClick();
+        if (verified == HandlerResult::Stopped)
+            return stopped();
+        if (verified != HandlerResult::Succeeded) {
+            exportCsv();
+            return finish(CliExit::failed);
+        }
     }
     if (!exportCsv())
         return finish(CliExit::failed);
@@ -168,7 +184,10 @@ int runImportar(const QStringList& args)
     // start).
     if (!controls.isButtonEnabled(TabButton::Guardar))
         return finish(usageError(QStringLiteral("--guardar necesita --verificar")));
+    StopSignals::StoppableStep stoppable;
     switch (workflow.guardarClick()) {
+    case HandlerResult::Stopped:
+        return stopped();
     case HandlerResult::Succeeded:
         return finish(CliExit::ok);
     case HandlerResult::SucceededWithRefusals:

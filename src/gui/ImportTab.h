@@ -44,7 +44,7 @@ Q_SIGNALS:
 private:
     QPushButton* makeButton(const QString& action, const QString& caption, const QIcon& icon);
     QPushButton* button(TabButton button) const;
-    template <typename Handler> void run(Handler handler);
+    template <typename Handler> void run(TabButton clicked, Handler handler);
 
     Importer& m_importer;
     ImportWorkflow m_workflow;

@@ -1,5 +1,6 @@
 #include "RecordGroups.h"
 
+#include "StopRequest.h"
 #include "StoreConnection.h"
 
 RecordGroups::RecordGroups(StoreConnection& connection, std::optional<GroupLimits> limits)
@@ -26,5 +27,5 @@ void RecordGroups::finish()
 
 bool RecordGroups::stopRequested() const
 {
-    return false;
+    return StopRequest::isRequested();
 }

@@ -5,6 +5,7 @@
 #include "FirebirdAttachment.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "StopSignals.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
 
@@ -54,7 +55,7 @@ StoreConnection::~StoreConnection()
 
 bool StoreConnection::Conectar(const QString& sNombreIni)
 {
-    const QString iniPath = AppFolder::filePath(sNombreIni);
+    const QString iniPath = AppFolder::configFile(sNombreIni);
     const IniFile ini(iniPath);
     if (!ini.exists()) {
         currentOperator().showMessage(QStringLiteral("Advertencia"),
@@ -116,8 +117,11 @@ void StoreConnection::open(const QString& databaseName)
             FirebirdAttachment::attach(databaseName, credentials.userName, credentials.password);
     } catch (...) {
         credentials.password.fill(QLatin1Char('\0'));
+        // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.
+        StopSignals::reinstall();
         throw;
     }
+    StopSignals::reinstall();
     credentials.password.fill(QLatin1Char('\0')); // not kept once used
     m_databaseName = databaseName;
     m_lockUnavailable = false;

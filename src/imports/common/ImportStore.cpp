@@ -28,7 +28,9 @@ QStringList readColumn(StoreConnection& connection, const QString& sql)
 
 void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
 {
+    ProgressScope progress(values.size());
     for (const QString& value : values) {
+        progress.step();
         if (!value.isEmpty() && table.locate(field, value))
             table.deleteRow();
     }
@@ -41,9 +43,11 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
     int refused = 0;
     RecordGroups groups(connection);
     table.first();
-    while (!table.eof() && !groups.stopRequested()) {
+    ProgressScope progress(table.rowCount());
+    while (!table.eof()) {
+        progress.step();
         processPendingEvents();
-        if (table.eof())
+        if (table.eof() || groups.stopRequested())
             break;
         const StagingTable::RowId id = table.rowId();
         if (insert()) {

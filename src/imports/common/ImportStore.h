@@ -25,7 +25,8 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 // the current row as one record of a RecordGroups on the connection: true when the store took
 // it, false when it refused (and insert logged why). A saved row leaves the table when its
 // group commits, so a save ended by an error can be run again without inserting it twice; a
-// refused row stays. Returns how many were refused.
+// refused row stays. A stop request ends the visit before the next row. Returns how many
+// were refused.
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
                    const std::function<bool()>& insert);
 

@@ -4,6 +4,7 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "TrevasolError.h"
 
 namespace {
@@ -120,6 +121,10 @@ HandlerResult ImportWorkflow::verificarClick()
         m_controls.setButtonEnabled(TabButton::Verificar, false);
         m_importer.setOption(m_controls.isOptionChecked());
         m_importer.verify();
+        if (StopRequest::isRequested()) {
+            m_controls.setButtonEnabled(TabButton::Verificar, true);
+            return stopped(QStringLiteral("Verificar"), 0);
+        }
         say(texts.verifySuccess, 3);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
@@ -133,6 +138,16 @@ HandlerResult ImportWorkflow::verificarClick()
     }
 }
 
+HandlerResult ImportWorkflow::stopped(const QString& action, int saved)
+{
+    // No box: the window is closing, or the CLI prints the report and ends.
+    m_stopReport = QStringLiteral("Se detuvo a peticion del usuario: %1 guardados, %2 pendientes.")
+                       .arg(saved)
+                       .arg(m_importer.staging().rowCount());
+    Bitacora(m_stopReport, module, handlerName(action));
+    return HandlerResult::Stopped;
+}
+
 HandlerResult ImportWorkflow::guardarClick()
 {
     if (isRunning())
@@ -143,9 +158,15 @@ HandlerResult ImportWorkflow::guardarClick()
     const int committedBefore = connection.recordsCommitted();
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
-        const SaveOutcome outcome = m_importer.save();
-        say(texts.saveSuccess, 3);
         StagingTable& staging = m_importer.staging();
+        const int stagedBefore = staging.rowCount();
+        const SaveOutcome outcome = m_importer.save();
+        if (StopRequest::isRequested()) {
+            // The rows not reached stay staged for the next Guardar.
+            m_controls.setButtonEnabled(TabButton::Guardar, true);
+            return stopped(QStringLiteral("Guardar"), stagedBefore - staging.rowCount());
+        }
+        say(texts.saveSuccess, 3);
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.
         if (outcome.anyRefused())
             MSG_Simple(m_importer.refusedText(outcome), 1);

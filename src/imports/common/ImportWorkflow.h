@@ -37,7 +37,9 @@ enum class HandlerResult
     Succeeded,
     Failed,
     Cancelled,
-    SucceededWithRefusals
+    SucceededWithRefusals,
+    // The operator asked to stop (StopRequest): the step ended at a record boundary.
+    Stopped
 };
 
 // The shared shape of the four button handlers: disable the button, run the tab's routine, show
@@ -59,11 +61,17 @@ public:
     QString handlerName(const QString& action) const;
     // Whether a handler of this tab is running; the window refuses to close meanwhile.
     bool isRunning() const { return m_running > 0; }
+    // After a Stopped Verificar or Guardar: how many staged rows it saved and how many remain,
+    // as logged ("Se detuvo a peticion del usuario: N guardados, M pendientes.").
+    const QString& stopReport() const { return m_stopReport; }
 
     Importer& importer() { return m_importer; }
 
 private:
+    HandlerResult stopped(const QString& action, int saved);
+
     Importer& m_importer;
     TabControls& m_controls;
     int m_running = 0;
+    QString m_stopReport;
 };

@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "Messages.h"
 #include "RecordGroups.h"
 #include "SheetLayout.h"
 
@@ -25,8 +26,8 @@ const SheetLayout& layout()
                        "Apellido_Paterno"),
             textColumn("APELLIDO MATERNO", "MARTINEZ", "Apellido Materno", kClientes,
                        "Apellido_Materno"),
-            textColumn("RAZON SOCIAL", "JUAN MARTINEZ MARTINEZ", "Razon Social", kClientes,
-                       "Razon_Social"),
+            identifyingColumn(textColumn("RAZON SOCIAL", "JUAN MARTINEZ MARTINEZ", "Razon Social",
+                                         kClientes, "Razon_Social")),
             textColumn("RFC", "JMM010101AB1", "RFC", kClientes, "RFC"),
             textColumn("DIRECCION", "AV. HIDALGO 123", "Direccion", kClientes, "Direccion"),
             textColumn("COLONIA", "CENTRO", "Colonia", kClientes, "Colonia"),
@@ -41,8 +42,8 @@ const SheetLayout& layout()
             numberColumn("LIMITE SALDO", "0", "Limite Saldo", FieldType::Float,
                          CellRule::NumberOrZero),
             numberColumn("PLAZO CXC", "0", "Plazo CxC", FieldType::Integer, CellRule::WholeOrZero),
-            textColumn("AGENTE", "OMX", "Agente", kEmpleados, "Usuario"),
-            textColumn("ZONA", "OMX", "Zona", kZonas, "Nombre"),
+            identifyingColumn(textColumn("AGENTE", "OMX", "Agente", kEmpleados, "Usuario")),
+            identifyingColumn(textColumn("ZONA", "OMX", "Zona", kZonas, "Nombre")),
         },
         {{QStringLiteral("JUANA"), QStringLiteral("MARTINEZ"), QStringLiteral("MARTINEZ"),
           QStringLiteral("JUANA MARTINEZ MARTINEZ"), QStringLiteral("XAXX010101000"),
@@ -148,9 +149,11 @@ void ClientImporter::BuscaZona()
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
+    ProgressScope progress(zones.rowCount());
     // Each created zone is a record of its own.
     RecordGroups groups(m_session.FDCConexion);
     for (zones.first(); !zones.eof() && !groups.stopRequested(); zones.next()) {
+        progress.step();
         // Another import may have created it since the names were read.
         if (DaIdZona(zones.text(nombre)) > 0) {
             groups.endRecord();

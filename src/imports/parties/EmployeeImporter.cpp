@@ -25,8 +25,9 @@ const SheetLayout& layout()
             textColumn("DIRECCION", "COLONIA SIN NUMERO", "Direccion", kEmpleados, "Direccion"),
             textColumn("TELEFONO", "5512345678", "Telefono", kEmpleados, "Telefono"),
             numberColumn("EDAD", "20", "Edad", FieldType::Integer, CellRule::WholeOrZero),
-            textColumn("USUARIO", "JUANITO", "Usuario", kEmpleados, "Usuario"),
-            secretColumn(textColumn("PASSWORD", "123", "Password", kEmpleados, "Password")),
+            identifyingColumn(textColumn("USUARIO", "JUANITO", "Usuario", kEmpleados, "Usuario")),
+            secretColumn(identifyingColumn(
+                textColumn("PASSWORD", "123", "Password", kEmpleados, "Password"))),
             textColumn("PUESTO", "CAJERO", "Puesto", kEmpleados, "Puesto"),
             textColumn("AREA TRABAJO", "CAJA", "AreaTrabajo", kEmpleados, "Area_Trabajo"),
         },

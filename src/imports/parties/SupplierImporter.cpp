@@ -21,9 +21,9 @@ const SheetLayout& layout()
                        "Apellido_Paterno"),
             textColumn("APELLIDO_MATERNO", "PEREZ", "ApellidoMaterno", kProveedores,
                        "Apellido_Materno"),
-            textColumn("RAZON_SOCIAL", "DISTRIBUIDORES PEREZ", "RazonSocial", kProveedores,
-                       "Razon_Social"),
-            textColumn("RFC", "RAD458762FR3", "RFC", kProveedores, "RFC"),
+            identifyingColumn(textColumn("RAZON_SOCIAL", "DISTRIBUIDORES PEREZ", "RazonSocial",
+                                         kProveedores, "Razon_Social")),
+            identifyingColumn(textColumn("RFC", "RAD458762FR3", "RFC", kProveedores, "RFC")),
             textColumn("DIRECCION", "CALLE SIN NUMERO", "Direccion", kProveedores, "Direccion"),
             textColumn("CP", "64000", "CP", kProveedores, "Cp"),
             textColumn("CIUDAD", "MONTERREY", "Ciudad", kProveedores, "Ciudad"),
@@ -97,7 +97,8 @@ bool SupplierImporter::CargarProveedores(const QString& ruta)
                       return QStringLiteral("Se elimina el proveedor repetido: ") + cells[rfc] +
                              QLatin1Char(' ') + cells[razonSocial];
                   },
-                  QStringLiteral("CargarProveedores")});
+                  QStringLiteral("CargarProveedores"),
+                  {}});
     return true;
 }
 

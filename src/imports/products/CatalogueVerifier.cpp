@@ -72,8 +72,10 @@ void CatalogueVerifier::BuscaGrupo()
     CatalogueLookups lookups(m_session.FDCConexion);
     const QDate today = QDate::currentDate();
     // Each created group is a record of its own.
+    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        progress.step();
         const QString name = names.text(0);
         // Another import may have created it since the names were read.
         if (lookups.DaIdGrupo(name) > 0) {
@@ -117,8 +119,10 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement find(m_session.FDCConexion,
                         QStringLiteral("select a.\"Division\" from \"Divisiones\" a "
                                        "where a.\"Nombre\" = :pNombre"));
+    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        progress.step();
         // Another import may have created it since the names were read.
         if (find.bind(QStringLiteral(":pNombre"), names.text(0)).exists()) {
             groups.endRecord();
@@ -147,8 +151,10 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement find(m_session.FDCConexion,
                         QStringLiteral("select a.\"Marca\" from \"Marcas\" a "
                                        "where a.\"Marca\" = :pMarca"));
+    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        progress.step();
         if (find.bind(QStringLiteral(":pMarca"), names.text(0)).exists()) {
             groups.endRecord();
             continue;
@@ -178,8 +184,10 @@ void CatalogueVerifier::BuscaUbicacion()
 
     ControlsDisabled controlsOff(staged);
     // Each created location is a record of its own.
+    ProgressScope progress(staged.rowCount());
     RecordGroups groups(m_session.FDCConexion);
     for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
+        progress.step();
         processPendingEvents();
         if (staged.eof())
             break;
@@ -220,7 +228,9 @@ void CatalogueVerifier::ValidaClaveSAT()
     // Rows before a removed one were found valid and stay so; walking on from the removed row
     // gives the rows and log lines of starting over, without the rescans.
     staged.first();
+    ProgressScope progress(staged.rowCount());
     while (!staged.eof()) {
+        progress.step();
         const QString code = staged.text(ProductLayout::ClaveSAT);
         auto answer = answers.constFind(code);
         if (answer == answers.cend())

@@ -1,6 +1,7 @@
 #include "ProductLoader.h"
 
 #include "Bitacora.h"
+#include "CellText.h"
 #include "ControlsDisabled.h"
 #include "ImportSession.h"
 #include "Messages.h"
@@ -17,29 +18,10 @@ using namespace ProductLayout;
 
 namespace {
 
-bool isBlankOrControl(QChar c)
-{
-    // Printable ASCII, most cells' ends, needs no look at the character tables.
-    if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-        return false;
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
-QStringView trimmedView(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(text.at(end - 1)))
-        --end;
-    return QStringView(text).mid(begin, end - begin);
-}
-
-// The cell's text without surrounding blanks; no copy when nothing is cut.
+// The cell's text as every loader trims it; no copy when nothing is cut.
 QString trimmed(QString text)
 {
-    const QStringView view = trimmedView(text);
+    const QStringView view = CellText::trimmedView(text);
     if (view.size() == text.size())
         return text;
     return view.toString();
@@ -102,7 +84,9 @@ public:
         // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops
         // the load, as the layout has always done.
         int row = 2;
+        ProgressScope progress{qint64(rows)};
         do {
+            progress.step();
             processPendingEvents();
             const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
@@ -134,7 +118,9 @@ public:
         m_table.emptyDataSet();
         const double* numbers = m_numbers.data();
         const qint32* shows = m_shows.data();
+        ProgressScope progress(qint64(m_verdicts.size()));
         for (size_t i = 0; i < m_verdicts.size(); ++i) {
+            progress.step();
             processPendingEvents();
             const int row = int(i) + 2;
             if (m_verdicts[i] == Verdict::Keep) {
@@ -153,7 +139,7 @@ private:
 
     std::optional<double> number(int row, int column) const
     {
-        return m_format.parseNumber(trimmedView(m_sheet.text(row, column)));
+        return m_format.parseNumber(CellText::trimmedView(m_sheet.text(row, column)));
     }
 
     // 0, or the column of the first cost-to-reorder-point cell that is not a number; the
@@ -194,7 +180,7 @@ private:
         }
         for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
             const std::optional<qint32> value =
-                m_format.parseInteger(trimmedView(m_sheet.text(row, column)));
+                m_format.parseInteger(CellText::trimmedView(m_sheet.text(row, column)));
             if (!value)
                 return column;
             m_shows.push_back(*value);

@@ -358,9 +358,11 @@ SaveOutcome ProductSaver::BuscaProducto()
     // committed whole with its group, and its staged row leaves the table then.
     RecordGroups groups(connection);
     staged.first();
-    while (!staged.eof() && !groups.stopRequested()) {
+    ProgressScope progress(staged.rowCount());
+    while (!staged.eof()) {
+        progress.step();
         processPendingEvents();
-        if (staged.eof())
+        if (staged.eof() || groups.stopRequested())
             break;
         const StagingTable::RowId rowId = staged.rowId();
         const StagedProduct product(staged);

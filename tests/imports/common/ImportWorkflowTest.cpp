@@ -5,11 +5,13 @@
 #include "ImportSession.h"
 #include "RecordingOperator.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "TrevasolError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -64,7 +66,12 @@ public:
         return run(loadStep);
     }
     void setOption(bool on) override { optionSeen = on; }
-    void verify() override { run(verifyStep); }
+    void verify() override
+    {
+        if (duringVerify)
+            duringVerify();
+        run(verifyStep);
+    }
     SaveOutcome save() override
     {
         if (duringSave)
@@ -84,7 +91,7 @@ public:
          verifyStep = Step::Succeed, saveStep = Step::Succeed;
     int refused = 0;
     bool optionSeen = false;
-    std::function<void()> duringSave;
+    std::function<void()> duringSave, duringVerify;
     TabTexts m_texts;
 
 private:
@@ -146,7 +153,9 @@ private Q_SLOTS:
         m_importer = std::make_unique<ScriptedImporter>(*m_session, *m_table);
         m_controls = MemoryControls();
         m_workflow = std::make_unique<ImportWorkflow>(*m_importer, m_controls);
+        StopRequest::clear();
     }
+    void cleanup() { StopRequest::clear(); }
 
     void handlerNamesFollowTheButtons()
     {
@@ -263,6 +272,52 @@ private Q_SLOTS:
         QCOMPARE(m_workflow->guardarClick(), HandlerResult::Succeeded);
         QCOMPARE(reentered, HandlerResult::Cancelled);
         QCOMPARE(op.lines(), QStringList{"Información: Guardados."});
+    }
+
+    // A stop asked during Verificar or Guardar ends the step at a record boundary: no box, the
+    // rows not reached stay staged, and the report says how many were saved.
+    void aStopEndsTheStepAndKeepsTheRest_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("Verificar")
+            << false << "Se detuvo a peticion del usuario: 0 guardados, 3 pendientes."
+            << "BBVerificarPruebaClick";
+        QTest::newRow("Guardar") << true
+                                 << "Se detuvo a peticion del usuario: 1 guardados, 2 pendientes."
+                                 << "BBGuardarPruebaClick";
+    }
+    void aStopEndsTheStepAndKeepsTheRest()
+    {
+        QFETCH(bool, saving);
+        QFETCH(QString, report);
+        QFETCH(QString, procedure);
+        RecordingOperator op;
+        for (const char* name : {"uno", "dos", "tres"})
+            m_importer->addRow(QString::fromLatin1(name));
+        m_controls.setPath(QStringLiteral("/d/a.xls"));
+        const auto stopAfterOne = [&] {
+            if (saving) {
+                m_table->first();
+                m_table->deleteRow(); // one record saved before the stop
+            }
+            StopRequest::request(SIGINT);
+        };
+        (saving ? m_importer->duringSave : m_importer->duringVerify) = stopAfterOne;
+
+        const HandlerResult result =
+            saving ? m_workflow->guardarClick() : m_workflow->verificarClick();
+        QCOMPARE(result, HandlerResult::Stopped);
+        QVERIFY(op.lines().isEmpty());
+        QCOMPARE(m_workflow->stopReport(), report);
+        QVERIFY(log().contains(QStringLiteral(" ==> ") + report + QStringLiteral(" ==> ") +
+                               QStringLiteral("FUPrincipal ==>") + procedure));
+        QCOMPARE(m_table->rowCount(), saving ? 2 : 3);
+        QCOMPARE(m_controls.path(), QStringLiteral("/d/a.xls"));
+        // A stopped Verificar does not open Guardar.
+        QCOMPARE(m_controls.isButtonEnabled(TabButton::Guardar), saving);
+        QCOMPARE(m_controls.isButtonEnabled(TabButton::Verificar), !saving);
     }
 
     void guardarErrorKeepsTheRows()
