@@ -17,14 +17,16 @@ void printUsage(std::FILE* to)
         "  estado                    se conecta y muestra version, base, precios y almacenes\n"
         "  hoja ARCHIVO              muestra la primera hoja como la leen los cargadores\n"
         "  plantilla TIPO            escribe la plantilla del tipo y muestra su ruta\n"
-        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv "
-        "SALIDA]\n"
+        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv SALIDA]\n"
+        "                        [--rechazados ARCHIVO.xlsx]\n"
         "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
         "      caracteristicas, presentaciones, costos\n"
         "--carpeta DIR hace las veces de la carpeta del programa (zentaflo.ini, plantillas,\n"
         "LogTrevasol). Sin ella se usa la carpeta del programa si se puede escribir en ella;\n"
         "si no, zentaflo.ini va en $XDG_CONFIG_HOME/trevasol, LogTrevasol en\n"
-        "$XDG_DATA_HOME/trevasol y las plantillas en la carpeta actual. 'estado' dice cuales.\n",
+        "$XDG_DATA_HOME/trevasol y las plantillas en la carpeta actual. 'estado' dice cuales.\n"
+        "Los renglones que no se guardan se escriben en ARCHIVO_rechazados.xlsx junto al\n"
+        "libro (o en --rechazados) y su ruta sale en la salida de errores.\n",
         to);
 }
 

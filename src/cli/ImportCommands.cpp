@@ -96,6 +96,7 @@ int runImportar(const QStringList& args)
     QStringList positional;
     bool verify = false, save = false, checkSat = true, simulate = false;
     QString csvPath;
+    QString rejectedPath;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--verificar"))
@@ -108,6 +109,8 @@ int runImportar(const QStringList& args)
             simulate = true;
         else if (arg == QLatin1String("--csv") && i + 1 < args.size())
             csvPath = args.at(++i);
+        else if (arg == QLatin1String("--rechazados") && i + 1 < args.size())
+            rejectedPath = args.at(++i);
         else if (arg.startsWith(QLatin1String("--")))
             return usageError(QStringLiteral("opcion desconocida: ") + arg);
         else
@@ -115,6 +118,10 @@ int runImportar(const QStringList& args)
     }
     if (positional.size() != 2)
         return usageError(QStringLiteral("importar necesita TIPO y ARCHIVO"));
+    // The rejected rows take two sheets, which only .xlsx holds.
+    if (!rejectedPath.isEmpty() &&
+        !rejectedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return usageError(QStringLiteral("--rechazados necesita un archivo .xlsx"));
 
     ImportSession session;
     Importer* importer = findImporter(session, positional.at(0));
@@ -138,6 +145,8 @@ int runImportar(const QStringList& args)
 
     CliControls controls(*importer, QFileInfo(positional.at(1)).absoluteFilePath(), checkSat);
     ImportWorkflow workflow(*importer, controls);
+    if (!rejectedPath.isEmpty())
+        workflow.setRejectedRowsPath(QFileInfo(rejectedPath).absoluteFilePath());
     auto exportCsv = [&]() -> bool {
         if (csvPath.isEmpty())
             return true;

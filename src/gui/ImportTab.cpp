@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "StagingTableModel.h"
+#include "StopRequest.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -195,6 +196,20 @@ void ImportTab::templateWritten(const QString& path)
                                   "Se guardo en: ") +
                        path,
                    3);
+}
+
+void ImportTab::rejectedRowsWritten(const QString& path)
+{
+    // A step stopped by the window's close: no box, the file waits beside the input.
+    if (StopRequest::isRequested())
+        return;
+    if (!MSG_Simple(
+            ImportWorkflow::rejectedRowsText(path) + QStringLiteral("\n¿Desea abrirlo ahora?"), 2))
+        return;
+    if (!templateOpener()(path))
+        MSG_Simple(
+            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: ") + path,
+            3);
 }
 
 void ImportTab::setTemplateOpener(std::function<bool(const QString&)> opener)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
-// Writes a workbook of one named sheet of text cells. A path ending in ".xls" gets a BIFF8
-// workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending order. The file
-// appears only when save() succeeds (written aside and renamed over an older one), so a failure
-// never leaves half a template. Raises WorkbookError.
+// Writes a workbook of named sheets of text cells (several in .xlsx only). A path ending in
+// ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
+// order. The file appears only when save() succeeds (written aside and renamed over an older one),
+// so a failure never leaves half a template. Raises WorkbookError.
 class WorkbookWriter
 {
 public:
@@ -15,6 +14,8 @@ public:
     ~WorkbookWriter();
 
     void setText(int row, int column, const QString& text);
+    // Starts a further sheet (.xlsx only); rows count from 1 again.
+    void addSheet(const QString& sheetName);
     void save();
 
     class Backend;

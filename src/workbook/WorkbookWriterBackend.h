@@ -11,6 +11,9 @@ public:
 
     // Rows and columns from 1, rows never decreasing; the text is never empty.
     virtual void setText(int row, int column, const QString& text) = 0;
+    // Starts a further sheet; the rows that follow go to it. Only formats that hold several
+    // sheets override it.
+    virtual void addSheet(const QString& sheetName);
     // Writes the whole file. Called once; the backend is not used afterwards.
     virtual void save() = 0;
 };

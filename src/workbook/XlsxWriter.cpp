@@ -53,6 +53,17 @@ void XlsxWriter::setText(int row, int column, const QString& text)
     }
 }
 
+void XlsxWriter::addSheet(const QString& sheetName)
+{
+    // Each sheet streams to its own temporary file, so the earlier one needs no closing.
+    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
+    if (!sheet) {
+        throw WorkbookError(QStringLiteral("No se puede agregar la hoja \"%1\" al libro \"%2\".")
+                                .arg(sheetName, m_fileName));
+    }
+    m_sheet = sheet;
+}
+
 void XlsxWriter::save()
 {
     // workbook_close frees the workbook whatever the outcome.

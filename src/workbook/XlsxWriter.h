@@ -8,7 +8,7 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 
-// Writes an OOXML workbook (.xlsx) of one sheet of text cells through libxlsxwriter in its
+// Writes an OOXML workbook (.xlsx) of sheets of text cells through libxlsxwriter in its
 // constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
 // a large export never sits in memory.
 class XlsxWriter final : public WorkbookWriter::Backend
@@ -19,6 +19,7 @@ public:
     ~XlsxWriter() override;
 
     void setText(int row, int column, const QString& text) override;
+    void addSheet(const QString& sheetName) override;
     void save() override;
 
 private:

@@ -1,4 +1,5 @@
 #include "AppVersion.h"
+#include "RejectedRowsFile.h"
 #include "StoreConnection.h"
 #include "StoreStatement.h"
 #include "WorkbookWriter.h"
@@ -401,6 +402,37 @@ private Q_SLOTS:
         QCOMPARE(staged.readAll().count('\n'), 4);
     }
 
+    // The path of the rejected rows goes to standard error; --rechazados chooses it.
+    void importarSaysWhereTheRejectedRowsWent()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const QString workbook = dir.filePath("clientes.xlsx");
+        {
+            WorkbookWriter writer(workbook, "Hoja1");
+            for (int column = 1; column <= 18; ++column)
+                writer.setText(1, column, QString("C%1").arg(column));
+            writer.setText(2, 4, "PUBLICO EN GENERAL"); // in the demo data
+            writer.setText(3, 4, "NUEVO SA");
+            writer.save();
+        }
+        const QStringList import{"--carpeta", dir.path(),    "importar", "clientes",
+                                 workbook,    "--verificar", "--guardar"};
+        const QString told = "Información: Los renglones rechazados se escribieron en: ";
+        const QString beside = dir.filePath("clientes_rechazados.xlsx");
+        const Run first = cli(import);
+        QCOMPARE(first.status, 0);
+        QVERIFY2(first.err.contains(told + beside + "\n"), qPrintable(first.err));
+        QCOMPARE(RejectedRowsFile::rows(beside).size(), 2);
+
+        // Now both are stored.
+        const QString chosen = dir.filePath("elegido.xlsx");
+        const Run second = cli(import + QStringList{"--rechazados", chosen});
+        QVERIFY2(second.err.contains(told + chosen + "\n"), qPrintable(second.err));
+        QCOMPARE(RejectedRowsFile::rows(chosen).size(), 3);
+        QCOMPARE(RejectedRowsFile::reasons(chosen).value(2).value(2), QString("Verificar"));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -411,6 +443,8 @@ private Q_SLOTS:
         QTest::newRow("no file") << QStringList{"importar", "productos"};
         QTest::newRow("costs have no Verificar")
             << QStringList{"importar", "costos", "a.xlsx", "--verificar"};
+        QTest::newRow("rejected rows need .xlsx")
+            << QStringList{"importar", "clientes", "a.xlsx", "--rechazados", "b.xls"};
     }
     void usageErrors()
     {

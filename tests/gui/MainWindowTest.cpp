@@ -260,6 +260,7 @@ private Q_SLOTS:
             "cp.\"Costo\" where c.\"Producto\" = p.\"Producto\") <> 2)");
         QCOMPARE(f.store.scalar(incomplete).toInt(), 0);
         QVERIFY(!StopRequest::isRequested());
+    }
 
     // A log that cannot be written, from the start or from half way, is said once; the window
     // opens, and a failing Buscar shows its box, logs nothing and changes nothing.

@@ -26,13 +26,17 @@ QStringList readColumn(StoreConnection& connection, const QString& sql)
     return readColumns(connection, sql, 1).first();
 }
 
-void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
+void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values,
+                        const std::function<void(const QString& value)>& beforeRemove)
 {
     ProgressScope progress(values.size());
     for (const QString& value : values) {
         progress.step();
-        if (!value.isEmpty() && table.locate(field, value))
-            table.deleteRow();
+        if (value.isEmpty() || !table.locate(field, value))
+            continue;
+        if (beforeRemove)
+            beforeRemove(value);
+        table.deleteRow();
     }
     table.first();
 }

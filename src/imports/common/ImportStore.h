@@ -18,8 +18,10 @@ QList<QStringList> readColumns(StoreConnection& connection, const QString& sql, 
 QStringList readColumn(StoreConnection& connection, const QString& sql);
 
 // For each value, removes the first staged row whose field equals it exactly; an empty value
-// removes nothing. Ends on the first staged row.
-void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values);
+// removes nothing. beforeRemove, when given, sees the table on the row about to go and the
+// value it matched. Ends on the first staged row.
+void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values,
+                        const std::function<void(const QString& value)>& beforeRemove = {});
 
 // Visits the staged rows in order, letting the window breathe before each, and runs insert on
 // the current row as one record of a RecordGroups on the connection: true when the store took

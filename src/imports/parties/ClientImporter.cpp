@@ -174,8 +174,9 @@ void ClientImporter::BuscaZona()
 
 void ClientImporter::ValidarClientes()
 {
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
-                                    ImportStore::readColumn(m_session.FDCConexion, kSelectRazones));
+    removeStored(QStringLiteral("Razon Social"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectRazones),
+                 QStringLiteral("Ya existe el cliente con la razon social: "));
 }
 
 SaveOutcome ClientImporter::GuardarClientes()
@@ -226,11 +227,9 @@ bool ClientImporter::insertCurrent()
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
-    if (!saved)
-        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
-    else if (insert.next())
+    if (saved && insert.next())
         m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
-    return saved;
+    return rejectUnlessSaved(saved, insert);
 }
 
 int ClientImporter::nextClientCode()

@@ -95,9 +95,9 @@ bool EmployeeImporter::CargarEmpleados(const QString& ruta)
 
 void EmployeeImporter::ValidarEmpleados()
 {
-    ImportStore::removeFirstMatches(
-        staging(), QStringLiteral("Usuario"),
-        ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios));
+    removeStored(QStringLiteral("Usuario"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios),
+                 QStringLiteral("Ya existe el empleado con el usuario: "));
 }
 
 SaveOutcome EmployeeImporter::GuardarEmpleados()
@@ -134,9 +134,7 @@ bool EmployeeImporter::insertCurrent(const QDateTime& today)
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"),
         ImportStore::nextKeyOnClash(insert, QStringLiteral(":pEmpleado"), key,
                                     [this] { return DaIdEmpleado(); }));
-    if (!saved)
-        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
-    return saved;
+    return rejectUnlessSaved(saved, insert);
 }
 
 int EmployeeImporter::DaIdEmpleado()

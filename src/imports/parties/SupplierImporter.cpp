@@ -106,8 +106,10 @@ void SupplierImporter::ValidarProveedores()
 {
     const QList<QStringList> stored =
         ImportStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
+    removeStored(QStringLiteral("RazonSocial"), stored[0],
+                 QStringLiteral("Ya existe el proveedor con la razon social: "));
+    removeStored(QStringLiteral("RFC"), stored[1],
+                 QStringLiteral("Ya existe el proveedor con el RFC: "));
 }
 
 SaveOutcome SupplierImporter::GuardarProveedores()
@@ -145,9 +147,7 @@ bool SupplierImporter::insertCurrent()
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"),
         ImportStore::nextKeyOnClash(insert, QStringLiteral(":pProveedor"), key,
                                     [this] { return DaIdProveedor(); }));
-    if (!saved)
-        m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
-    return saved;
+    return rejectUnlessSaved(saved, insert);
 }
 
 int SupplierImporter::DaIdProveedor()

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "RecordGroups.h"
+#include "Rejections.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -239,9 +240,11 @@ void CatalogueVerifier::ValidaClaveSAT()
             staged.next();
             continue;
         }
-        Bitacora(QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
-                     staged.text(ProductLayout::Descripcion),
-                 QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
+        m_rejections.logCurrent(
+            staged, ImportStep::Verificar,
+            QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
+                staged.text(ProductLayout::Descripcion),
+            QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
         staged.deleteRow();
     }
     staged.first();

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "RegionalFormat.h"
+#include "Rejections.h"
 #include "Sheet.h"
 
 #include <QSet>
@@ -63,8 +64,9 @@ private:
 class SheetLoader
 {
 public:
-    SheetLoader(ImportSession& session, const Sheet& sheet)
-        : m_table(session.FDMDatos), m_sheet(sheet), m_format(RegionalFormat::current()),
+    SheetLoader(ImportSession& session, const Sheet& sheet, Rejections& rejections)
+        : m_table(session.FDMDatos), m_sheet(sheet), m_rejections(rejections),
+          m_format(RegionalFormat::current()),
           m_uses(session.FDQUsoProducto.cbegin(), session.FDQUsoProducto.cend()),
           m_types(session.FDQTipoProducto.cbegin(), session.FDQTipoProducto.cend()),
           m_priceColumns(2 * int(session.FDQPrecios.size())),
@@ -126,7 +128,9 @@ public:
             if (m_verdicts[i] == Verdict::Keep) {
                 stage(row, numbers, shows);
             } else {
-                logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion));
+                m_rejections.add(
+                    ImportStep::Buscar, row,
+                    logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion)));
                 ++dropped;
             }
         }
@@ -192,6 +196,7 @@ private:
     void stage(int row, const double*& numbers, const qint32*& shows)
     {
         m_table.append();
+        m_table.setSourceRow(row);
         for (int field = 0; field < FixedCount; ++field) {
             if (field < firstNumberField || field > lastNumberField)
                 m_table.setText(field, cell(row, field));
@@ -206,7 +211,8 @@ private:
         m_table.post();
     }
 
-    static void logDrop(Verdict verdict, const QString& key, const QString& description)
+    // Logs a dropped row and returns its log text.
+    static QString logDrop(Verdict verdict, const QString& key, const QString& description)
     {
         QString text;
         switch (verdict) {
@@ -229,10 +235,12 @@ private:
             break;
         }
         Bitacora(text, QStringLiteral("FUPrincipal"), QStringLiteral("CargarProductos"));
+        return text;
     }
 
     StagingTable& m_table;
     const Sheet& m_sheet;
+    Rejections& m_rejections;
     const RegionalFormat& m_format;
     const QSet<QString> m_uses;
     const QSet<QString> m_types;
@@ -251,7 +259,7 @@ bool ProductLoader::CargarProductos(const QString& ruta)
     const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(ruta);
     const int lastRow = sheet->lastRow();
 
-    SheetLoader loader(m_session, *sheet);
+    SheetLoader loader(m_session, *sheet, m_rejections);
     if (const auto bad = loader.judgeRows(lastRow)) {
         MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(bad->first) +
                        QLatin1Char(',') + QString::number(bad->second) + QLatin1Char(']'),

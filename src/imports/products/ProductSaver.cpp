@@ -128,9 +128,10 @@ void ProductSaver::dropStoredProducts()
         const QString key = products.text(0);
         const QString description = products.text(1);
         if (staged.locate(descriptionName, description)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la descripcion ") +
-                         description,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la descripcion ") + description,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
         if (staged.contains(keyName, key))
@@ -138,8 +139,10 @@ void ProductSaver::dropStoredProducts()
     }
     for (const QString& key : std::as_const(matchingKeys)) {
         if (staged.locate(keyName, key)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la clave ") + key,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la clave ") + key,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
     }
@@ -380,11 +383,7 @@ SaveOutcome ProductSaver::BuscaProducto()
             const QString text = QStringLiteral("Error al insertar el producto: ") + description +
                                  QStringLiteral(". ERROR: ") + missing +
                                  QStringLiteral(" no existe en la base de datos");
-            if (m_rejections)
-                m_rejections->logCurrent(staged, ImportStep::Guardar, text, module,
-                                         insertProcedure);
-            else
-                Bitacora(text, module, insertProcedure);
+            m_rejections.logCurrent(staged, ImportStep::Guardar, text, module, insertProcedure);
             ++outcome.refused;
             groups.endRecord();
             staged.next();
@@ -412,8 +411,7 @@ SaveOutcome ProductSaver::BuscaProducto()
         // A refused product writes nothing else and stays staged for the operator to see and
         // to save again; a saved one leaves the table when its group commits.
         if (!saved) {
-            if (m_rejections)
-                m_rejections->addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
+            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
             ++outcome.refused;
             groups.endRecord();
             staged.next();

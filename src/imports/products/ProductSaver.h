@@ -17,7 +17,9 @@ class StagingTable;
 class ProductSaver
 {
 public:
-    explicit ProductSaver(ImportSession& session, Rejections* rejections = nullptr)
+    // The products dropped as already stored and those the store refuses are kept in
+    // rejections with their log text.
+    ProductSaver(ImportSession& session, Rejections& rejections)
         : m_session(session), m_rejections(rejections)
     {
     }
@@ -43,5 +45,5 @@ private:
     QList<PriceColumns> readPriceLists();
 
     ImportSession& m_session;
-    Rejections* m_rejections;
+    Rejections& m_rejections;
 };

@@ -4,9 +4,11 @@
 #include "Bitacora.h"
 #include "ImportSession.h"
 #include "RecordingOperator.h"
+#include "RejectedRowsFile.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
 #include "TrevasolError.h"
+#include "WorkbookWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,8 +63,11 @@ public:
     bool validateColumns(const QString&) override { return run(checkStep); }
     bool load(const QString&) override
     {
-        if (loadStep == Step::Succeed)
+        if (loadStep == Step::Succeed) {
             addRow(QStringLiteral("uno"));
+            for (const RejectedRow& row : std::as_const(rejectAtLoad))
+                m_rejections.add(row.step, row.sheetRow, row.reason);
+        }
         return run(loadStep);
     }
     void setOption(bool on) override { optionSeen = on; }
@@ -70,20 +75,29 @@ public:
     {
         if (duringVerify)
             duringVerify();
+        for (const RejectedRow& row : std::as_const(rejectAtVerify))
+            m_rejections.add(row.step, row.sheetRow, row.reason);
         run(verifyStep);
     }
     SaveOutcome save() override
     {
         if (duringSave)
             duringSave();
+        // The refused rows stay staged with their reason.
+        for (m_table.first(); !m_table.eof(); m_table.next()) {
+            if (refused > 0)
+                m_rejections.addCurrent(m_table, ImportStep::Guardar, QStringLiteral("rehusado"));
+        }
         run(saveStep);
         return SaveOutcome{refused, 0};
     }
+    QStringList templateHeaders() const override { return {QStringLiteral("NOMBRE")}; }
 
-    void addRow(const QString& name)
+    void addRow(const QString& name, int sheetRow = 2)
     {
         m_table.append();
         m_table.setText(0, name);
+        m_table.setSourceRow(sheetRow);
         m_table.post();
     }
 
@@ -92,6 +106,7 @@ public:
     int refused = 0;
     bool optionSeen = false;
     std::function<void()> duringSave, duringVerify;
+    QList<RejectedRow> rejectAtLoad, rejectAtVerify;
     TabTexts m_texts;
 
 private:
@@ -115,7 +130,13 @@ public:
     void setOptionEnabled(bool on) override { optionEnabled = on; }
     bool isOptionChecked() const override { return optionChecked; }
     void templateWritten(const QString& p) override { opened = p; }
+    void rejectedRowsWritten(const QString& p) override
+    {
+        rejected << p;
+        TabControls::rejectedRowsWritten(p);
+    }
 
+    QStringList rejected;
     bool enabled[4] = {true, true, false, false};
     QString path_, chosen = QStringLiteral("/datos/prueba.xlsx"), opened;
     bool optionEnabled = true, optionChecked = true;
@@ -141,6 +162,18 @@ class ImportWorkflowTest : public QObject
     {
         QFile f(ActivityLog::filePath(QDate::currentDate()));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    // <name>.xlsx in the test's folder: a header, then "uno", " dos ", "tres" in rows 2 to 4.
+    QString writeInput(const QString& name) const
+    {
+        const QString path = m_dir.filePath(name + QStringLiteral(".xlsx"));
+        WorkbookWriter writer(path, QStringLiteral("Hoja1"));
+        const QStringList cells{"nombre", "uno", " dos ", "tres"};
+        for (int row = 0; row < cells.size(); ++row)
+            writer.setText(row + 1, 1, cells.at(row));
+        writer.save();
+        return path;
     }
 
 private Q_SLOTS:
@@ -334,6 +367,96 @@ private Q_SLOTS:
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarPrsenClick")));
         QCOMPARE(m_table->rowCount(), 1);
         QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
+    }
+
+    // Each step that turns rows away rewrites the one workbook of its input, after its own
+    // messages; a step that turns none away writes nothing; a new Buscar starts afresh.
+    void rejectedRowsGoBackAfterEveryStep()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        const QString rejected = m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"));
+        const QString told = "Información: Los renglones rechazados se escribieron en: " + rejected;
+        m_importer->rejectAtLoad = {{ImportStep::Buscar, 3, "repetido"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), (QStringList{"Información: Cargados.", told}));
+        QCOMPARE(RejectedRowsFile::rows(rejected), (QList<QStringList>{{"NOMBRE"}, {" dos "}}));
+
+        op.clear();
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 4, "ya existe"}};
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), (QStringList{"Información: Validados.", told}));
+        QCOMPARE(RejectedRowsFile::reasons(rejected),
+                 (QList<QStringList>{{"RENGLON", "RENGLON ORIGINAL", "PASO", "MOTIVO"},
+                                     {"2", "3", "Buscar", "repetido"},
+                                     {"3", "4", "Verificar", "ya existe"}}));
+
+        op.clear();
+        m_importer->rejectAtVerify.clear();
+        QFile::remove(rejected);
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), QStringList{"Información: Validados."});
+        QVERIFY(!QFile::exists(rejected));
+
+        // The same input again: its earlier rejections are not carried over.
+        m_importer->rejectAtLoad.clear();
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 2, "otra vez"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QVERIFY(!QFile::exists(rejected));
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(RejectedRowsFile::rows(rejected), (QList<QStringList>{{"NOMBRE"}, {"uno"}}));
+        QCOMPARE(m_controls.rejected, QStringList(3, rejected));
+    }
+
+    // A Buscar that loads nothing leaves the staged rows, and so the rejections of their input.
+    void aFailedBuscarKeepsTheRejectedRowsOfTheStagedInput()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        m_controls.chosen = writeInput(QStringLiteral("otro"));
+        m_importer->loadStep = Step::Throw;
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Failed);
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 2, "ya existe"}};
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("otro_rechazados.xlsx"))));
+    }
+
+    // The operator hears the rejected rows could not be written; the step's own outcome stands.
+    void aRejectedWorkbookThatCannotBeWrittenDoesNotHideTheStep()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        m_workflow->setRejectedRowsPath(m_dir.filePath(QStringLiteral("no/hay/carpeta.xlsx")));
+        m_importer->rejectAtLoad = {{ImportStep::Buscar, 3, "repetido"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines().size(), 2);
+        QCOMPARE(op.lines().at(0), QStringLiteral("Información: Cargados."));
+        QVERIFY(op.lines().at(1).startsWith(
+            "Advertencia: No se pudieron escribir los renglones rechazados: WorkbookError "));
+        QVERIFY(log().contains(QStringLiteral("No se pudieron escribir los renglones rechazados")));
+        QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBBuscarPruebaClick")));
+        QVERIFY(m_controls.isButtonEnabled(TabButton::Verificar));
+        QVERIFY(m_controls.rejected.isEmpty());
+    }
+
+    // A row the store refused and a later Guardar saved is no longer handed back.
+    void aRowSavedOnRetryLeavesTheRejectedWorkbook()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        m_importer->refused = 1;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::SucceededWithRefusals);
+        const QString rejected = m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"));
+        QCOMPARE(RejectedRowsFile::reasons(rejected).value(1),
+                 (QStringList{"2", "2", "Guardar", "rehusado"}));
+        QCOMPARE(m_table->reasonAt(0), QStringLiteral("rehusado"));
+
+        m_importer->refused = 0;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::Succeeded);
+        QVERIFY(!QFile::exists(rejected));
     }
 
     void aTemplateThatCannotBeWrittenIsReportedAndTheButtonComesBack()
