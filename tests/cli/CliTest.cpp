@@ -205,6 +205,7 @@ private Q_SLOTS:
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit);
         QVERIFY2(!err.contains("Productos cargados"), qPrintable(err));
+    }
 
     // A dry run says and exits as the real run does, marks its log lines, and leaves every
     // table as it was; the real run after it then finds everything still to do.
