@@ -226,9 +226,15 @@ private Q_SLOTS:
         QCOMPARE(workflow.verificarClick(), HandlerResult::Succeeded);
 
         int passes = 0;
+        bool stoppedServer = false;
+        const int committedBefore = session.FDCConexion.recordsCommitted();
         op.onEvents = [&] {
-            if (++passes == 175) // in the fourth group, after three commits
+            // Three groups committed, then well into the fourth.
+            if (session.FDCConexion.recordsCommitted() - committedBefore >= 150 && !stoppedServer &&
+                ++passes == 20) {
+                stoppedServer = true;
                 runServerScript(QStringLiteral("stop"));
+            }
         };
         const HandlerResult stopped = workflow.guardarClick();
         op.onEvents = nullptr;

@@ -403,10 +403,18 @@ void ProductSaveTest::retryAfterAnErrorWritesNothingTwice()
         f.stage(f.cells("K" + name, "PRODUCTO " + name));
     SteppingOperator op;
     int passes = 0;
+    bool cut = false;
+    StoreConnection& connection = f.session.FDCConexion;
+    const int committedBefore = connection.recordsCommitted();
     op.onEvents = [&] {
-        // A and B are written; the connection goes before C.
-        if (++passes == 3)
-            f.session.FDCConexion.Desconectar();
+        // A and B are written (and committed when each is a group); the connection goes
+        // before C.
+        const bool due =
+            groupSize == 1 ? connection.recordsCommitted() - committedBefore == 2 : ++passes == 3;
+        if (!cut && due) {
+            cut = true;
+            connection.Desconectar();
+        }
     };
     RecordingControls controls;
     ImportWorkflow workflow(f.importer(), controls);
