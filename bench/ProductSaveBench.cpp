@@ -1,13 +1,15 @@
-// Times Guardar of the products tab for 5,000 new products of the demo layout (each a product,
-// 2 stock rows, a presentation, a cost and 2 cost-price rows: 7 committed inserts) on an
-// embedded store with forced writes on, against a bare loop that executes and commits the same
-// inserts (same tables, same rows, keys given instead of looked up) through the same driver.
-// Both run in alternating rounds of the same size, so that a disk whose speed drifts during the
-// run weighs on both alike. Also prints a bare loop of tiny inserts, for the disk's own cost.
-// Usage: bench_product_save [products] [rounds]   (defaults 5000 5)
+// Times Guardar of the products tab for new products of the demo layout (each a product, 2
+// stock rows, a presentation, a cost and 2 cost-price rows: 7 inserts and their lookups) on an
+// embedded store with forced writes on, three ways in the same run:
+//   - with the default record groups (a commit every 250 ms or 1000 products);
+//   - with groups of one record (each product committed alone), on a share of the products;
+//   - against a bare loop that runs the same inserts (keys given, no lookups) in a single
+//     transaction through the same client library.
+// Usage: bench_product_save [products] [products with groups of one]   (defaults 5000 1000)
 
 #include "Messages.h"
 #include "ProductBenchStore.h"
+#include "RecordGroups.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -16,7 +18,7 @@
 
 namespace {
 
-// The save's inserts without its lookups: prepared once, each row committed alone.
+// The save's inserts without its lookups, prepared once; the caller says where they commit.
 class BareInserts
 {
 public:
@@ -82,11 +84,7 @@ public:
     }
 
 private:
-    static void run(StoreStatement& statement)
-    {
-        statement.execCommitted([](const StoreError& e) { return e.message(); },
-                                QStringLiteral("bench"), QStringLiteral("bench"));
-    }
+    static void run(StoreStatement& statement) { statement.exec(); }
 
     StoreStatement m_product, m_stock, m_presentation, m_cost, m_costPrice;
 };
@@ -103,13 +101,32 @@ const char* rowCount = "select (select count(*) from \"Productos\") + "
                        "(select count(*) from \"Costos\") + "
                        "(select count(*) from \"Costo_Precio\") from rdb$database";
 
+// Stages count new products and times Guardar on them; returns milliseconds.
+double timeSave(ProductBenchStore&, ImportSession& session, Importer& products, int count,
+                int& staged, int& inserts, int& refused)
+{
+    for (int i = 0; i < count; ++i, ++staged)
+        ProductBenchStore::stage(session.FDMDatos, QStringLiteral("N%1").arg(staged),
+                                 QStringLiteral("NUEVO %1").arg(staged), QStringLiteral("ACEITES"),
+                                 QStringLiteral("ABARROTES"), QStringLiteral("PATRONA"),
+                                 QStringLiteral("S/U"), QStringLiteral("01010101"));
+    const int before = scalar(session.FDCConexion, rowCount);
+    QElapsedTimer timer;
+    timer.start();
+    const SaveOutcome outcome = products.save();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    inserts += scalar(session.FDCConexion, rowCount) - before;
+    refused += outcome.refused + outcome.incomplete;
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5'000;
-    const int rounds = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5);
+    const int lone = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1'000;
     StderrOperator quiet;
     setOperator(&quiet);
 
@@ -117,55 +134,40 @@ int main(int argc, char* argv[])
     ImportSession session;
     if (!session.FormCreate())
         return 1;
+    StoreConnection& connection = session.FDCConexion;
     Importer& products = *session.importer(QStringLiteral("productos"));
-    BareInserts bare(session.FDCConexion);
+    BareInserts bare(connection);
 
-    double saveMs = 0, bareMs = 0;
-    int saveInserts = 0, bareInserts = 0, refused = 0, incomplete = 0;
-    int staged = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const int size = count / rounds + (round < count % rounds ? 1 : 0);
-        for (int i = 0; i < size; ++i, ++staged)
-            ProductBenchStore::stage(session.FDMDatos, QStringLiteral("N%1").arg(staged),
-                                     QStringLiteral("NUEVO %1").arg(staged),
-                                     QStringLiteral("ACEITES"), QStringLiteral("ABARROTES"),
-                                     QStringLiteral("PATRONA"), QStringLiteral("S/U"),
-                                     QStringLiteral("01010101"));
-        const int before = scalar(session.FDCConexion, rowCount);
-        QElapsedTimer timer;
-        timer.start();
-        const SaveOutcome outcome = products.save();
-        saveMs += double(timer.nsecsElapsed()) / 1e6;
-        saveInserts += scalar(session.FDCConexion, rowCount) - before;
-        refused += outcome.refused;
-        incomplete += outcome.incomplete;
+    int staged = 0, groupedInserts = 0, loneInserts = 0, refused = 0;
+    connection.setGroupLimits(GroupLimits{});
+    const double groupedMs =
+        timeSave(store, session, products, count, staged, groupedInserts, refused);
+    connection.setGroupLimits(GroupLimits{1, 3'600'000});
+    const double loneMs = timeSave(store, session, products, lone, staged, loneInserts, refused);
 
-        timer.restart();
-        for (int i = 0; i < size; ++i)
-            bareInserts += bare.product(1'000'000 + round * size + i);
-        bareMs += double(timer.nsecsElapsed()) / 1e6;
-    }
-
-    // The disk's own cost of a commit: the smallest insert there is.
-    StoreStatement tiny(session.FDCConexion,
-                        QStringLiteral("insert into \"Ubicaciones\" (\"Ubicacion\", "
-                                       "\"Descripcion\") values (:pUbic, :pUbic)"));
-    const int sample = 500;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < sample; ++i)
-        tiny.bind(QStringLiteral(":pUbic"), QStringLiteral("U%1").arg(i)).exec();
-    const double tinyMs = double(timer.nsecsElapsed()) / 1e6 / sample;
+    int bareInserts = 0;
+    {
+        RecordGroups one(connection, GroupLimits{1 << 30, 1 << 30});
+        for (int i = 0; i < count; ++i)
+            bareInserts += bare.product(1'000'000 + i);
+        one.finish();
+    }
+    const double bareMs = double(timer.nsecsElapsed()) / 1e6;
 
-    std::printf("Guardar, %d products in %d rounds (%d inserts, %d refused, %d incomplete): "
-                "%.1f s, %.0f us per insert\n",
-                count, rounds, saveInserts, refused, incomplete, saveMs / 1000.0,
-                saveMs * 1000.0 / saveInserts);
-    std::printf("baseline, the same %d inserts bare (keys given, no lookups), each committed: "
-                "%.1f s, %.0f us each\n",
-                bareInserts, bareMs / 1000.0, bareMs * 1000.0 / bareInserts);
-    std::printf("Guardar / baseline = %.2f (target <= 1.3)\n", saveMs / bareMs);
-    std::printf("for scale: a tiny committed insert (a location) costs %.0f us on this disk\n",
-                tinyMs * 1000.0);
+    const double groupedPer = groupedMs / count, lonePer = loneMs / lone;
+    std::printf("Guardar, %d products, default groups (%d inserts, %d refused or incomplete): "
+                "%.2f s, %.0f products/s\n",
+                count, groupedInserts, refused, groupedMs / 1000.0, 1000.0 / groupedPer);
+    std::printf("Guardar, %d products, groups of one product (%d inserts): %.2f s, "
+                "%.0f products/s\n",
+                lone, loneInserts, loneMs / 1000.0, 1000.0 / lonePer);
+    std::printf("bare, the same %d inserts for %d products in one transaction: %.2f s\n",
+                bareInserts, count, bareMs / 1000.0);
+    std::printf("default groups vs groups of one: %.1fx faster per product (target >= 20)\n",
+                lonePer / groupedPer);
+    std::printf("default groups / bare single transaction = %.2f (target <= 3)\n",
+                groupedMs / bareMs);
     return 0;
 }

@@ -17,7 +17,7 @@ void printUsage(std::FILE* to)
         "  estado                    se conecta y muestra version, base, precios y almacenes\n"
         "  hoja ARCHIVO              muestra la primera hoja como la leen los cargadores\n"
         "  plantilla TIPO            escribe la plantilla del tipo y muestra su ruta\n"
-        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--sin-clave-sat] [--csv SALIDA]\n"
+        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv SALIDA]\n"
         "                        [--rechazados ARCHIVO.xlsx]\n"
         "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
         "      caracteristicas, presentaciones, costos\n"

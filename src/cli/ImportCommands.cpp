@@ -1,3 +1,4 @@
+#include "Bitacora.h"
 #include "CliCommands.h"
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
@@ -93,7 +94,7 @@ int runPlantilla(const QStringList& args)
 int runImportar(const QStringList& args)
 {
     QStringList positional;
-    bool verify = false, save = false, checkSat = true;
+    bool verify = false, save = false, checkSat = true, simulate = false;
     QString csvPath;
     QString rejectedPath;
     for (int i = 0; i < args.size(); ++i) {
@@ -104,6 +105,8 @@ int runImportar(const QStringList& args)
             save = true;
         else if (arg == QLatin1String("--sin-clave-sat"))
             checkSat = false;
+        else if (arg == QLatin1String("--simular"))
+            simulate = true;
         else if (arg == QLatin1String("--csv") && i + 1 < args.size())
             csvPath = args.at(++i);
         else if (arg == QLatin1String("--rechazados") && i + 1 < args.size())
@@ -128,6 +131,17 @@ int runImportar(const QStringList& args)
         return usageError(QStringLiteral("este tipo no tiene Verificar"));
     if (const int status = startSession(session))
         return status;
+    // A dry run: Verificar and Guardar as usual in one transaction, rolled back at the end.
+    if (simulate) {
+        try {
+            session.FDCConexion.beginSimulation();
+        } catch (const TrevasolError& e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+            session.FormClose();
+            return CliExit::failed;
+        }
+        ActivityLog::setTextPrefix(QStringLiteral("[SIMULACION] "));
+    }
 
     CliControls controls(*importer, QFileInfo(positional.at(1)).absoluteFilePath(), checkSat);
     ImportWorkflow workflow(*importer, controls);
@@ -145,7 +159,10 @@ int runImportar(const QStringList& args)
         }
     };
     auto finish = [&](int status) {
+        if (simulate)
+            session.FDCConexion.endSimulation();
         session.FormClose();
+        ActivityLog::setTextPrefix(QString());
         return status;
     };
     // Whole records done are committed; say how many and end with the signal's status.

@@ -16,6 +16,12 @@ std::function<QDateTime()>& testClock()
     return now;
 }
 
+QString& textPrefix()
+{
+    static QString prefix;
+    return prefix;
+}
+
 QDateTime now()
 {
     return testClock() ? testClock()() : QDateTime::currentDateTime();
@@ -71,6 +77,11 @@ void setClock(std::function<QDateTime()> clockFunction)
     testClock() = std::move(clockFunction);
 }
 
+void setTextPrefix(const QString& prefix)
+{
+    textPrefix() = prefix;
+}
+
 bool entriesDropped()
 {
     return failures().dropped;
@@ -92,8 +103,9 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     const RegionalFormat& format = RegionalFormat::current();
     const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
                          QLatin1Char(' ') + format.formatTime(stamp.time()) +
-                         QStringLiteral(" ==> ") + DescErr + QStringLiteral(" ==> ") + NombProg +
-                         QStringLiteral(" ==>") + NomProced + QStringLiteral("\r\n");
+                         QStringLiteral(" ==> ") + textPrefix() + DescErr +
+                         QStringLiteral(" ==> ") + NombProg + QStringLiteral(" ==>") + NomProced +
+                         QStringLiteral("\r\n");
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);
 

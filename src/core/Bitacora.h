@@ -28,4 +28,7 @@ void resetFailures();
 // Tests replace the clock to cross a change of day; an empty function restores the real one.
 void setClock(std::function<QDateTime()> clock);
 
+// Put before every entry's text until changed: a dry run marks its lines "[SIMULACION] ".
+void setTextPrefix(const QString& prefix);
+
 } // namespace ActivityLog

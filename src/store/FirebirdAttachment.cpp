@@ -1,10 +1,78 @@
 #include "FirebirdAttachment.h"
 
+#include <QFile>
 #include <QStringList>
+
+namespace {
+
+void addText(QByteArray& dpb, char item, const QByteArray& value)
+{
+    dpb.append(item);
+    dpb.append(char(std::min<qsizetype>(value.size(), 255)));
+    dpb.append(value.left(255));
+}
+
+// Errors after which nothing more can be done on the attachment.
+bool meansConnectionLost(const ISC_STATUS* status)
+{
+    for (const ISC_STATUS* item = status; *item != isc_arg_end;) {
+        const ISC_STATUS kind = item[0];
+        if (kind == isc_arg_gds) {
+            switch (item[1]) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_conn_lost:
+            case isc_shutdown:
+            case isc_att_shutdown:
+            case isc_bad_db_handle:
+                return true;
+            default:
+                break;
+            }
+        }
+        // Every argument takes two slots except the counted string, which takes three.
+        item += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& databaseName,
+                                                               const QString& userName,
+                                                               const QString& password)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    if (!userName.isEmpty())
+        addText(dpb, isc_dpb_user_name, userName.toUtf8());
+    if (!password.isEmpty())
+        addText(dpb, isc_dpb_password, password.toUtf8());
+    addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
+
+    std::unique_ptr<FirebirdAttachment> attachment(new FirebirdAttachment);
+    const QByteArray name = QFile::encodeName(databaseName);
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS failed =
+        isc_attach_database(status, short(name.size()), name.constData(), &attachment->m_handle,
+                            short(dpb.size()), dpb.constData());
+    dpb.fill('\0'); // the password is not kept once used
+    if (failed) {
+        attachment->m_handle = 0;
+        throw error(status);
+    }
+    return attachment;
+}
 
 FirebirdAttachment::~FirebirdAttachment()
 {
     endReadTransaction();
+    if (m_handle) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &m_handle);
+    }
 }
 
 isc_tr_handle* FirebirdAttachment::readTransaction()
@@ -32,8 +100,18 @@ void FirebirdAttachment::endReadTransaction()
 
 isc_tr_handle FirebirdAttachment::startWrite()
 {
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                               isc_tpb_rec_version, isc_tpb_wait};
+    // A lock held by another program is waited for, but not for ever.
+    static const char tpb[] = {isc_tpb_version3,
+                               isc_tpb_write,
+                               isc_tpb_read_committed,
+                               isc_tpb_rec_version,
+                               isc_tpb_wait,
+                               isc_tpb_lock_timeout,
+                               4,
+                               60,
+                               0,
+                               0,
+                               0};
     ISC_STATUS_ARRAY status;
     isc_tr_handle transaction = 0;
     if (isc_start_transaction(status, &transaction, 1, &m_handle, short(sizeof tpb), tpb))
@@ -64,5 +142,7 @@ QString FirebirdAttachment::statusText(const ISC_STATUS* status)
 
 StoreError FirebirdAttachment::error(const ISC_STATUS* status)
 {
-    return StoreError(statusText(status), QString::number(isc_sqlcode(status)));
+    StoreError e(statusText(status), QString::number(isc_sqlcode(status)));
+    e.setConnectionLost(meansConnectionLost(status));
+    return e;
 }

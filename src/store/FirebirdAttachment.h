@@ -4,16 +4,20 @@
 
 #include <QString>
 #include <ibase.h>
+#include <memory>
 
-// The Firebird client's side of one open connection: the attachment handle that Qt's driver
-// opened, and the one read-only, read-committed transaction in which every select of the
-// connection runs. Reading that way sees each commit at once and costs no commit per lookup;
-// changes run in transactions of their own (startWrite), committed right after they succeed.
+// The Firebird client's side of one open connection: the attachment handle, the one read-only,
+// read-committed transaction in which selects run while no write transaction is open, and the
+// write transaction of a group of records. Reading read-committed sees each commit at once and
+// costs no commit per lookup.
 class FirebirdAttachment
 {
 public:
-    explicit FirebirdAttachment(isc_db_handle handle) : m_handle(handle) {}
-    ~FirebirdAttachment();
+    // Attaches with user, password (both left out when empty: the embedded engine asks for none)
+    // and the ISO8859_1 character set; raises StoreError. The password is used and dropped.
+    static std::unique_ptr<FirebirdAttachment>
+    attach(const QString& databaseName, const QString& userName, const QString& password);
+    ~FirebirdAttachment(); // rolls back an open write transaction, then detaches
     FirebirdAttachment(const FirebirdAttachment&) = delete;
     FirebirdAttachment& operator=(const FirebirdAttachment&) = delete;
 
@@ -27,16 +31,20 @@ public:
     // Started at first use and kept until the connection closes; raises StoreError.
     isc_tr_handle* readTransaction();
     void endReadTransaction();
-    // A new read-write transaction; raises StoreError.
+    // A new read-write, read-committed transaction that waits for locks (at most a minute);
+    // raises StoreError.
     isc_tr_handle startWrite();
 
     // The engine's messages in a status vector, one after another.
     static QString statusText(const ISC_STATUS* status);
-    // A StoreError with those messages and the SQLCODE ("-803" for a duplicate key).
+    // A StoreError with those messages and the SQLCODE ("-803" for a duplicate key); marked
+    // when the vector says the connection to the database is gone.
     static StoreError error(const ISC_STATUS* status);
 
 private:
-    isc_db_handle m_handle;
+    FirebirdAttachment() = default;
+
+    isc_db_handle m_handle = 0;
     isc_tr_handle m_read = 0;
     int m_characterSet = kUtf8;
 

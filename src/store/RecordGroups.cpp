@@ -3,21 +3,27 @@
 #include "StopRequest.h"
 #include "StoreConnection.h"
 
-// Each statement still commits alone; the record boundaries are marked for group commits.
-RecordGroups::RecordGroups(StoreConnection& connection, GroupLimits limits)
-    : m_connection(connection), m_limits(limits)
+RecordGroups::RecordGroups(StoreConnection& connection, std::optional<GroupLimits> limits)
+    : m_connection(connection)
 {
+    m_connection.enterGroup(limits ? *limits : connection.groupLimits());
 }
 
-RecordGroups::~RecordGroups() = default;
+RecordGroups::~RecordGroups()
+{
+    m_connection.leaveGroup(m_finished);
+}
 
 void RecordGroups::endRecord(std::function<void()> whenCommitted)
 {
-    if (whenCommitted)
-        whenCommitted();
+    m_connection.endRecord(std::move(whenCommitted));
 }
 
-void RecordGroups::finish() {}
+void RecordGroups::finish()
+{
+    m_connection.commitGroup();
+    m_finished = true;
+}
 
 bool RecordGroups::stopRequested() const
 {

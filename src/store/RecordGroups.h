@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 class StoreConnection;
 
 // How long a group of records stays open: it commits once it holds this many whole records or
 // has been open this long, whichever comes first, and at the end of the run.
+// Short enough that the point-of-sale system working on the same store is never held up.
 struct GroupLimits
 {
-    int records = 500;
+    int records = 1000;
     int milliseconds = 250;
 };
 
@@ -27,11 +29,13 @@ struct GroupLimits
 //     groups.finish();
 //
 // Destroyed without finish() (an error ended the run), it rolls the open group back: its
-// records are wholly absent from the store and their rows still staged.
+// records are wholly absent from the store and their rows still staged. Groups of one
+// connection do not nest: an inner RecordGroups joins the outer one's group. Without limits of
+// its own, a RecordGroups takes the connection's (StoreConnection::setGroupLimits).
 class RecordGroups
 {
 public:
-    explicit RecordGroups(StoreConnection& connection, GroupLimits limits = {});
+    explicit RecordGroups(StoreConnection& connection, std::optional<GroupLimits> limits = {});
     ~RecordGroups();
     RecordGroups(const RecordGroups&) = delete;
     RecordGroups& operator=(const RecordGroups&) = delete;
@@ -47,5 +51,5 @@ public:
 
 private:
     StoreConnection& m_connection;
-    GroupLimits m_limits;
+    bool m_finished = false;
 };

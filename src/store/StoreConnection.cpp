@@ -9,10 +9,12 @@
 #include "StoreError.h"
 #include "StoreStatement.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QtGlobal>
 #include <algorithm>
+#include <ibase.h>
+
+static_assert(sizeof(isc_tr_handle) == sizeof(unsigned int),
+              "the connection keeps its transaction handle as an unsigned int");
 
 namespace {
 
@@ -42,20 +44,13 @@ Credentials credentialsFromEnvironment()
     return credentials;
 }
 
-StoreConnection::StoreConnection()
-{
-    static int connections = 0;
-    m_connectionName = QStringLiteral("trevasol-store-%1").arg(++connections);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-}
+StoreConnection::StoreConnection() = default;
 
 StoreConnection::~StoreConnection()
 {
     Desconectar();
     for (StoreStatement* statement : m_statements)
         statement->m_connection = nullptr;
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 bool StoreConnection::Conectar(const QString& sNombreIni)
@@ -96,41 +91,40 @@ bool StoreConnection::Conectar(const QString& sNombreIni)
 void StoreConnection::Desconectar()
 {
     releaseStatements();
-    m_attachment.reset(); // its read transaction ends before the driver detaches
-    if (m_db.isOpen()) {
-        rollback();
-        m_db.close();
+    m_writerLock.reset();
+    if (m_attachment && m_groupTransaction) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &m_groupTransaction);
     }
+    m_groupTransaction = 0;
+    m_pending.clear();
+    m_groupRecords = 0;
+    m_simulation = false;
+    m_attachment.reset(); // ends the read transaction and detaches
+    m_databaseName.clear();
 }
 
 void StoreConnection::open(const QString& databaseName)
 {
     Desconectar();
     // An embedded database is opened by this process itself and asks for no password.
-    const Credentials credentials =
+    Credentials credentials =
         isServerName(databaseName) ? credentialsSource()(databaseName) : Credentials{};
-    m_db.setDatabaseName(databaseName);
-    m_db.setUserName(credentials.userName);
-    m_db.setPassword(credentials.password);
-    m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=ISO8859_1"));
-    const bool opened = m_db.open();
-    m_db.setPassword(QString()); // not kept once used
-    // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.
+    if (!isServerName(databaseName))
+        credentials.userName.clear();
+    try {
+        m_attachment =
+            FirebirdAttachment::attach(databaseName, credentials.userName, credentials.password);
+    } catch (...) {
+        credentials.password.fill(QLatin1Char('\0'));
+        // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.
+        StopSignals::reinstall();
+        throw;
+    }
     StopSignals::reinstall();
-    if (!opened) {
-        const QSqlError error = m_db.lastError();
-        m_db.close();
-        throw StoreError(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
-                         error.nativeErrorCode());
-    }
-    // The driver hands out its attachment handle (an unsigned int in the client's headers).
-    const QVariant handle = m_db.driver()->handle();
-    if (handle.metaType().sizeOf() != int(sizeof(isc_db_handle))) {
-        m_db.close();
-        throw StoreError(QStringLiteral("El controlador de la base de datos no es el de Firebird"));
-    }
-    m_attachment = std::make_unique<FirebirdAttachment>(
-        *static_cast<const isc_db_handle*>(handle.constData()));
+    credentials.password.fill(QLatin1Char('\0')); // not kept once used
+    m_databaseName = databaseName;
+    m_lockUnavailable = false;
     StoreStatement characterSet(*this,
                                 QStringLiteral("select mon$character_set_id from mon$attachments "
                                                "where mon$attachment_id = current_connection"));
@@ -139,21 +133,192 @@ void StoreConnection::open(const QString& databaseName)
 
 bool StoreConnection::isOpen() const
 {
-    return m_db.isOpen();
+    return m_attachment != nullptr;
 }
 
 QString StoreConnection::databaseName() const
 {
-    return m_db.databaseName();
+    return m_databaseName;
 }
 
 void StoreConnection::commit()
 {
-    if (!m_db.isOpen())
+    if (!m_attachment)
         throw StoreError(QStringLiteral("No hay conexion con la base de datos"));
 }
 
 void StoreConnection::rollback() {}
+
+void StoreConnection::beginSimulation()
+{
+    if (m_simulation)
+        return;
+    if (!m_groupTransaction)
+        m_groupTransaction = attachment().startWrite();
+    m_simulation = true;
+}
+
+void StoreConnection::endSimulation()
+{
+    if (!m_simulation)
+        return;
+    m_simulation = false;
+    m_pending.clear();
+    m_groupRecords = 0;
+    if (m_attachment && m_groupTransaction) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &m_groupTransaction);
+    }
+    m_groupTransaction = 0;
+}
+
+isc_tr_handle* StoreConnection::readingTransaction()
+{
+    // In a group, reads open its transaction too: a key read before the first insert of the
+    // group already waits for another import's turn to end, and counts its rows.
+    if (m_groupTransaction || m_groupDepth > 0)
+        return sharedWriteTransaction();
+    return attachment().readTransaction();
+}
+
+isc_tr_handle* StoreConnection::sharedWriteTransaction()
+{
+    if (m_groupTransaction)
+        return &m_groupTransaction;
+    if (m_groupDepth == 0)
+        return nullptr;
+    startGroupTransaction();
+    return &m_groupTransaction;
+}
+
+void StoreConnection::startGroupTransaction()
+{
+    ++m_groupSerial;
+    m_groupTransaction = attachment().startWrite();
+    m_groupOpened.start();
+    try {
+        lockWriters();
+    } catch (...) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &m_groupTransaction);
+        m_groupTransaction = 0;
+        throw;
+    }
+}
+
+// Two imports into one store take turns group by group: each group first locks the store's
+// settings row (readers are never held up, and a group lasts a fraction of a second), so the
+// "largest plus one" keys and codes one computes already count the other's committed rows.
+void StoreConnection::lockWriters()
+{
+    if (m_lockUnavailable)
+        return;
+    if (!m_writerLock)
+        m_writerLock = std::make_unique<StoreStatement>(
+            *this, QStringLiteral("select s.\"Sistema\" from \"Sistema\" s with lock"));
+    for (int attempt = 0;; ++attempt) {
+        try {
+            m_writerLock->exec();
+            while (m_writerLock->next()) {
+            }
+            return;
+        } catch (const StoreError& error) {
+            // The other import committed while this one waited: lock the row's new version.
+            if (error.nativeCode() == QLatin1String("-913") && attempt < 10'000)
+                continue;
+            if (error.connectionLost() || error.nativeCode() == QLatin1String("-901"))
+                throw;
+            m_lockUnavailable = true; // a store without that table: no turns to take
+            return;
+        }
+    }
+}
+
+void StoreConnection::enterGroup(const GroupLimits& limits)
+{
+    if (m_groupDepth++ == 0) {
+        m_limits = limits;
+        m_groupRecords = 0;
+        m_pending.clear();
+        m_groupOpened.start();
+        markSimulatedGroup();
+    }
+}
+
+// A simulated group ends at a savepoint of the simulation's transaction, so an error undoes
+// that group alone, as it would a real one.
+void StoreConnection::markSimulatedGroup()
+{
+    if (m_simulation && m_groupTransaction)
+        executeImmediate("SAVEPOINT TREVASOL_GRUPO");
+}
+
+void StoreConnection::executeImmediate(const char* sql)
+{
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_execute_immediate(status, attachment().handle(), &m_groupTransaction, 0, sql,
+                                   SQL_DIALECT_V6, nullptr))
+        throw FirebirdAttachment::error(status);
+}
+
+void StoreConnection::leaveGroup(bool finished)
+{
+    if (!finished)
+        rollbackGroup();
+    --m_groupDepth;
+}
+
+void StoreConnection::endRecord(std::function<void()> whenCommitted)
+{
+    if (whenCommitted)
+        m_pending.push_back(std::move(whenCommitted));
+    ++m_groupRecords;
+    if (m_groupRecords >= std::max(1, m_limits.records) ||
+        (m_groupOpened.isValid() && m_groupOpened.elapsed() >= m_limits.milliseconds))
+        commitGroup();
+}
+
+void StoreConnection::commitGroup()
+{
+    if (m_groupTransaction && !m_simulation) {
+        ISC_STATUS_ARRAY status;
+        if (isc_commit_transaction(status, &m_groupTransaction)) {
+            const StoreError error = FirebirdAttachment::error(status);
+            rollbackGroup();
+            throw error;
+        }
+        m_groupTransaction = 0;
+    }
+    // In a simulation the records count as committed; the whole run is undone at its end.
+    std::vector<std::function<void()>> done;
+    done.swap(m_pending);
+    m_recordsCommitted += m_groupRecords;
+    m_groupRecords = 0;
+    m_groupOpened.start();
+    markSimulatedGroup();
+    for (const auto& callback : done)
+        callback();
+}
+
+void StoreConnection::rollbackGroup()
+{
+    m_pending.clear();
+    m_groupRecords = 0;
+    if (m_simulation) {
+        try {
+            executeImmediate("ROLLBACK TO SAVEPOINT TREVASOL_GRUPO");
+        } catch (const StoreError&) {
+            // the simulation's end undoes everything anyway
+        }
+        return;
+    }
+    if (m_groupTransaction) {
+        ISC_STATUS_ARRAY status;
+        if (m_attachment)
+            isc_rollback_transaction(status, &m_groupTransaction);
+        m_groupTransaction = 0;
+    }
+}
 
 void StoreConnection::setCredentialsSource(CredentialsSource source)
 {
@@ -191,7 +356,10 @@ void StoreConnection::releaseStatements()
 
 FirebirdAttachment& StoreConnection::attachment()
 {
-    if (!m_attachment)
-        throw StoreError(QStringLiteral("No hay conexion con la base de datos"));
+    if (!m_attachment) {
+        StoreError error(QStringLiteral("No hay conexion con la base de datos"));
+        error.setConnectionLost(true);
+        throw error;
+    }
     return *m_attachment;
 }

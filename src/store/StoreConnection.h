@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "RecordGroups.h"
+
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,6 +10,7 @@
 
 class FirebirdAttachment;
 class StoreStatement;
+struct StatementTransaction;
 
 // User name and password of the main connection. They never come from zentaflo.ini and are
 // never logged or shown.
@@ -20,14 +23,16 @@ struct Credentials
 // TREVASOL_USUARIO (SYSDBA when unset) and TREVASOL_CLAVE.
 Credentials credentialsFromEnvironment();
 
-// The main connection to the store database (FDCConexion): Firebird through Qt's QIBASE driver,
-// character set ISO8859_1, every statement committed on its own.
+// The main connection to the store database (FDCConexion): the Firebird client attached
+// directly, character set ISO8859_1.
 //
-// There are no transactions to manage: each insert or update run through a StoreStatement is
-// committed the moment it succeeds, and one that fails is rolled back there and then. commit()
-// and rollback() therefore have nothing left to end; they stay so that routines read like their
-// steps. Use StoreStatement for every statement: a plain QSqlQuery on database() reads through
-// a snapshot that does not see later commits.
+// Outside a RecordGroups every insert or update run through a StoreStatement is committed the
+// moment it succeeds, and one that fails is undone there and then. While a RecordGroups lives on
+// the connection, changes join the group's write transaction instead and selects read in it, so
+// lookups see the rows written before them; the group commits whole records (RecordGroups.h).
+//
+// A simulation (the CLI's dry run) runs everything in one transaction that is rolled back when
+// it ends: groups mark their records as usual and never commit.
 class StoreConnection
 {
 public:
@@ -47,12 +52,30 @@ public:
     void open(const QString& databaseName);
     bool isOpen() const;
     QString databaseName() const;
-    QSqlDatabase& database() { return m_db; }
 
-    // Raises StoreError when the connection is closed; otherwise every change is committed.
+    // Raises StoreError when the connection is closed; changes outside a group are committed.
     void commit();
     // Nothing of a failed statement remains, so there is nothing to undo; never raises.
     void rollback();
+
+    // The limits of the groups that RecordGroups opens on this connection without limits of
+    // their own.
+    void setGroupLimits(GroupLimits limits) { m_defaultLimits = limits; }
+    GroupLimits groupLimits() const { return m_defaultLimits; }
+    // Whole records committed by groups on this connection since it was made.
+    int recordsCommitted() const { return m_recordsCommitted; }
+    // Changes whenever a group's transaction ends (and outside groups, at every statement): a
+    // value read in the group stays true while the serial stays the same.
+    unsigned groupSerial() const
+    {
+        return m_groupDepth > 0 && m_groupTransaction ? m_groupSerial : ++m_groupSerial;
+    }
+
+    // Starts a simulation: from here every statement runs in one transaction; raises
+    // StoreError. endSimulation() rolls it all back.
+    void beginSimulation();
+    void endSimulation();
+    bool isSimulation() const { return m_simulation; }
 
     // Where credentials come from for a server database. The default reads TREVASOL_USUARIO and
     // TREVASOL_CLAVE; the window and the CLI add a prompt.
@@ -63,16 +86,46 @@ public:
 
 private:
     friend class StoreStatement;
+    friend class RecordGroups;
 
     // Statements prepared on this connection; closing releases them first.
     void registerStatement(StoreStatement* statement);
     void unregisterStatement(StoreStatement* statement);
     void releaseStatements();
-    // The attachment the driver opened, as the Firebird client sees it; raises when closed.
+    // The open attachment; raises when closed.
     FirebirdAttachment& attachment();
 
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    // The transaction a statement runs in: in a group (or a simulation) its transaction,
+    // started on demand, for selects and changes alike; otherwise a select reads in the read
+    // transaction and a change gets nullptr: it must run and commit alone.
+    unsigned int* readingTransaction();
+    unsigned int* sharedWriteTransaction();
+
+    // RecordGroups' side.
+    void enterGroup(const GroupLimits& limits);
+    void leaveGroup(bool finished);
+    void endRecord(std::function<void()> whenCommitted);
+    void commitGroup();
+    void rollbackGroup();
+    void startGroupTransaction();
+    void lockWriters();
+    void markSimulatedGroup();
+    void executeImmediate(const char* sql);
+
+    QString m_databaseName;
     std::unique_ptr<FirebirdAttachment> m_attachment;
     std::vector<StoreStatement*> m_statements;
+
+    GroupLimits m_defaultLimits;
+    GroupLimits m_limits;
+    int m_groupDepth = 0;
+    unsigned int m_groupTransaction = 0; // isc_tr_handle
+    std::vector<std::function<void()>> m_pending;
+    int m_groupRecords = 0;
+    QElapsedTimer m_groupOpened;
+    int m_recordsCommitted = 0;
+    mutable unsigned m_groupSerial = 0;
+    bool m_simulation = false;
+    bool m_lockUnavailable = false;
+    std::unique_ptr<StoreStatement> m_writerLock;
 };

@@ -13,7 +13,16 @@ public:
     QString className() const override { return QStringLiteral("StoreError"); }
     // The engine's error code, e.g. "-803" for a duplicate key.
     const QString& nativeCode() const { return m_nativeCode; }
+    // The connection to the database is gone (network, server shut down): no row was at fault.
+    bool connectionLost() const { return m_connectionLost; }
+    void setConnectionLost(bool lost) { m_connectionLost = lost; }
+    // Two writers wanted the same key or row at once (a duplicate key, a lock conflict).
+    bool isClash() const
+    {
+        return m_nativeCode == QLatin1String("-803") || m_nativeCode == QLatin1String("-913");
+    }
 
 private:
     QString m_nativeCode;
+    bool m_connectionLost = false;
 };

@@ -15,7 +15,9 @@ namespace {
 
 StoreError closedConnection()
 {
-    return StoreError(QStringLiteral("No hay conexion con la base de datos"));
+    StoreError error(QStringLiteral("No hay conexion con la base de datos"));
+    error.setConnectionLost(true);
+    return error;
 }
 
 QString placeholder(const QString& name)
@@ -118,6 +120,7 @@ double scaled(qint64 value, short scale)
 struct StoreStatement::Prepared
 {
     FirebirdAttachment* attachment = nullptr;
+    isc_tr_handle* transaction = nullptr; // where the open cursor reads
     isc_stmt_handle handle = 0;
     int type = 0;
     Descriptor input;
@@ -178,8 +181,9 @@ struct StoreStatement::Prepared
     {
         ISC_STATUS_ARRAY status;
         isc_blob_handle blob = 0;
-        if (isc_open_blob2(status, attachment->handle(), attachment->readTransaction(), &blob, &id,
-                           0, nullptr))
+        if (isc_open_blob2(status, attachment->handle(),
+                           transaction ? transaction : attachment->readTransaction(), &blob, &id, 0,
+                           nullptr))
             throw FirebirdAttachment::error(status);
         QByteArray data;
         char buffer[8192];
@@ -475,19 +479,29 @@ void StoreStatement::exec()
 
     ISC_STATUS_ARRAY status;
     XSQLDA* in = p.input.count() ? p.input.da() : nullptr;
+    StoreConnection& store = connection();
     if (p.isSelect()) {
-        if (isc_dsql_execute(status, p.attachment->readTransaction(), &p.handle, 1, in))
+        p.transaction = store.readingTransaction();
+        if (isc_dsql_execute(status, p.transaction, &p.handle, 1, in))
             throw FirebirdAttachment::error(status);
         p.cursorOpen = true;
         return;
     }
 
-    isc_tr_handle transaction = p.attachment->startWrite();
     const bool procedure = p.type == isc_info_sql_stmt_exec_procedure && p.output.count() > 0;
-    const ISC_STATUS failed =
-        procedure ? isc_dsql_execute2(status, &transaction, &p.handle, 1, in, p.output.da())
-                  : isc_dsql_execute(status, &transaction, &p.handle, 1, in);
-    if (failed || isc_commit_transaction(status, &transaction)) {
+    auto run = [&](isc_tr_handle* transaction) {
+        return procedure ? isc_dsql_execute2(status, transaction, &p.handle, 1, in, p.output.da())
+                         : isc_dsql_execute(status, transaction, &p.handle, 1, in);
+    };
+    // In a group the engine undoes a failed statement alone and the transaction goes on.
+    if (isc_tr_handle* shared = store.sharedWriteTransaction()) {
+        if (run(shared))
+            throw FirebirdAttachment::error(status);
+        p.procedureRow = procedure;
+        return;
+    }
+    isc_tr_handle transaction = p.attachment->startWrite();
+    if (run(&transaction) || isc_commit_transaction(status, &transaction)) {
         const StoreError error = FirebirdAttachment::error(status);
         ISC_STATUS_ARRAY ignored;
         if (transaction)
@@ -543,6 +557,11 @@ QVariant StoreStatement::value(const QString& column) const
     return {};
 }
 
+int StoreStatement::columnCount() const
+{
+    return m_prepared ? m_prepared->output.count() : 0;
+}
+
 QString StoreStatement::text(int column) const
 {
     return value(column).toString();
@@ -575,15 +594,34 @@ bool StoreStatement::exists()
 bool StoreStatement::execCommitted(const std::function<QString(const StoreError&)>& describe,
                                    const QString& module, const QString& procedure)
 {
-    try {
-        exec();
-    } catch (const StoreError& error) {
-        m_refusalText = describe(error);
-        Bitacora(m_refusalText, module, procedure);
-        connection().rollback();
-        return false;
+    return execCommitted(describe, module, procedure, {});
+}
+
+bool StoreStatement::execCommitted(const std::function<QString(const StoreError&)>& describe,
+                                   const QString& module, const QString& procedure,
+                                   const std::function<Clash()>& onClash)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            exec();
+            return true;
+        } catch (const StoreError& error) {
+            // No row is at fault when the connection is gone: the save ends there.
+            if (error.connectionLost())
+                throw;
+            if (onClash && error.isClash() && attempt < kClashAttempts) {
+                const Clash next = onClash();
+                if (next == Clash::Settled)
+                    return true;
+                if (next == Clash::Retry)
+                    continue;
+            }
+            m_refusalText = describe(error);
+            Bitacora(m_refusalText, module, procedure);
+            connection().rollback();
+            return false;
+        }
     }
-    return true;
 }
 
 QString quoteIdentifier(const QString& name)

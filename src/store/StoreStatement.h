@@ -17,11 +17,12 @@ class StoreConnection;
 // workbook text; values always travel as parameters.
 //
 // Runs on the Firebird client directly, on the attachment the connection opened: a select reads
-// in the connection's read-committed transaction, so it sees every commit, its own and other
-// programs', the moment it runs; a change runs in a transaction of its own, committed as soon as
-// it succeeds and rolled back when it fails. A text longer than its column is refused by the
-// store, never cut. Desconectar releases the statement; the next exec prepares it again on the
-// reopened connection. It must not outlive its connection's object.
+// read-committed, so it sees every commit, its own and other programs', the moment it runs; a
+// change runs in a transaction of its own, committed as soon as it succeeds and rolled back when
+// it fails, except while a RecordGroups lives on the connection: then it joins the group's
+// transaction (and selects read there too, seeing the group's own writes). A text longer than its
+// column is refused by the store, never cut. Desconectar releases the statement; the next exec
+// prepares it again on the reopened connection. It must not outlive its connection's object.
 class StoreStatement
 {
 public:
@@ -43,6 +44,8 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString& column) const;
     QString text(int column) const;
+    // Columns of the statement's rows; 0 before its first exec.
+    int columnCount() const;
 
     // One-row lookups: the first row's first column; no row reads as 0, empty or false.
     int lookupInt();
@@ -50,10 +53,25 @@ public:
     double lookupNumber();
     bool exists();
 
-    // Runs and commits. When the store refuses: logs describe(error) with Bitacora (module,
-    // procedure), rolls the connection back and returns false. Anything else is raised.
+    // Runs and commits (in a group: joins it). When the store refuses: logs describe(error)
+    // with Bitacora (module, procedure), undoes the statement alone and returns false. A lost
+    // connection, and anything else that is not the store's answer, is raised.
     bool execCommitted(const std::function<QString(const StoreError&)>& describe,
                        const QString& module, const QString& procedure);
+    // The same for an insert whose key is computed ("largest plus one"): when another writer
+    // took the key meanwhile (a duplicate key or a lock conflict), onClash says what now: Retry
+    // (it bound a key computed again), Settled (the row is there already; nothing is logged and
+    // the result is true) or Refuse. After kClashAttempts tries the refusal is logged as usual.
+    enum class Clash
+    {
+        Retry,
+        Settled,
+        Refuse
+    };
+    static constexpr int kClashAttempts = 5;
+    bool execCommitted(const std::function<QString(const StoreError&)>& describe,
+                       const QString& module, const QString& procedure,
+                       const std::function<Clash()>& onClash);
     // The text the last refused execCommitted logged: the refused row's reason.
     const QString& refusalText() const { return m_refusalText; }
 

@@ -48,6 +48,36 @@ class CliTest : public QObject
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
+    // Every row of every table of the store, sorted, read on a connection of its own.
+    static QStringList snapshot(const QString& database)
+    {
+        StoreConnection connection;
+        connection.open(database);
+        StoreStatement tables(
+            connection, QStringLiteral("select trim(r.rdb$relation_name) from rdb$relations r "
+                                       "where r.rdb$system_flag = 0 order by 1"));
+        QStringList names;
+        tables.exec();
+        while (tables.next())
+            names << tables.text(0);
+        QStringList rows;
+        for (const QString& name : std::as_const(names)) {
+            StoreStatement select(connection,
+                                  QStringLiteral("select * from ") + quoteIdentifier(name));
+            select.exec();
+            QStringList tableRows;
+            while (select.next()) {
+                QStringList values;
+                for (int column = 0; column < select.columnCount(); ++column)
+                    values << select.text(column);
+                tableRows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+            tableRows.sort();
+            rows << tableRows;
+        }
+        return rows;
+    }
+
     // A demo store in dir and a products workbook of `rows` new products for its layout (two
     // price lists, two warehouses); the database's path.
     static QString demoWithProducts(const QTemporaryDir& dir, int rows)
@@ -176,6 +206,47 @@ private Q_SLOTS:
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit);
         QVERIFY2(!err.contains("Productos cargados"), qPrintable(err));
+    }
+
+    // A dry run says and exits as the real run does, marks its log lines, and leaves every
+    // table as it was; the real run after it then finds everything still to do.
+    void aDryRunChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("productos") << "productos";
+        QTest::newRow("clientes") << "clientes";
+    }
+
+    void aDryRunChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const Run demo = cli({"--carpeta", dir.path(), "demo"});
+        QCOMPARE(demo.status, 0);
+        const QString database = demo.out.trimmed();
+        const Run plantilla = cli({"--carpeta", dir.path(), "plantilla", kind});
+        QCOMPARE(plantilla.status, 0);
+        const QString workbook = plantilla.out.trimmed();
+        const QStringList before = snapshot(database);
+
+        const QStringList args{"--carpeta", dir.path(),    "importar", kind,
+                               workbook,    "--verificar", "--guardar"};
+        const Run dry = cli(args + QStringList{"--simular"});
+        QCOMPARE(snapshot(database), before);
+        // Beyond the start-up, every line of the dry run is marked (products log their drops).
+        const QStringList dryLines = todaysLog(dir.path()).split("\r\n", Qt::SkipEmptyParts);
+        for (const QString& line : dryLines)
+            QVERIFY2(line.contains(" ==> [SIMULACION] ") || line.contains("==>conectar") ||
+                         line.contains("==>FormCreate"),
+                     qPrintable(line));
+        if (kind == QLatin1String("productos"))
+            QVERIFY(!dryLines.filter(" ==> [SIMULACION] ").isEmpty());
+
+        const Run real = cli(args);
+        QCOMPARE(dry.status, real.status);
+        QCOMPARE(dry.err, real.err);
+        QVERIFY2(real.status == 0, qPrintable(real.err));
+        QVERIFY(snapshot(database) != before);
     }
 
     void demoThenEstadoShowsTheActivePriceLists()

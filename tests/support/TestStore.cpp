@@ -117,6 +117,21 @@ QVariant TestStore::scalar(const QString& sql)
     return select.next() ? select.value(0) : QVariant();
 }
 
+QStringList TestStore::tableRows(const QString& table)
+{
+    StoreStatement select(helper(), QStringLiteral("select * from ") + quoteIdentifier(table));
+    select.exec();
+    QStringList rows;
+    while (select.next()) {
+        QStringList values;
+        for (int column = 0; column < select.columnCount(); ++column)
+            values << select.text(column);
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
 void TestStore::setActivePriceLists(int n)
 {
     exec(

@@ -3,6 +3,7 @@
 #include "StoreConnection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -53,6 +54,8 @@ public:
     void exec(const QString& sql);
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql);
+    // Every row of a table, its values joined by "|", sorted: two stores compare table by table.
+    QStringList tableRows(const QString& table);
 
     // Demo data only: the first n price lists (1, 2) or warehouses (1, 2) active, the others
     // not; n is 0, 1 or 2. Set them before the code under test reads them.

@@ -3,8 +3,9 @@
 #include "Messages.h"
 #include "RecordGroups.h"
 #include "StagingTable.h"
-#include "StopRequest.h"
 #include "StoreStatement.h"
+
+#include <memory>
 
 namespace ImportStore {
 
@@ -40,53 +41,47 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
     table.first();
 }
 
-int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<bool()>& insert)
 {
     int refused = 0;
+    RecordGroups groups(connection);
     table.first();
     ProgressScope progress(table.rowCount());
     while (!table.eof()) {
         progress.step();
         processPendingEvents();
-        if (StopRequest::isRequested())
+        if (table.eof() || groups.stopRequested())
             break;
+        const StagingTable::RowId id = table.rowId();
         if (insert()) {
-            table.deleteRow();
+            groups.endRecord([&table, id] { table.deleteRowById(id); });
         } else {
             ++refused;
-            table.next();
+            groups.endRecord();
         }
+        // A commit at that boundary may have removed the row under the cursor already.
+        if (!table.eof() && table.rowId() == id)
+            table.next();
     }
+    groups.finish();
     table.first();
     return refused;
 }
 
-int saveStagedRecords(StoreConnection& connection, StagingTable& table,
-                      const std::function<bool()>& write)
+std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,
+                                                      const QString& parameter, int triedKey,
+                                                      std::function<int()> largestKey)
 {
-    int notSaved = 0;
-    ProgressScope progress(table.rowCount());
-    RecordGroups groups(connection);
-    table.first();
-    while (!table.eof() && !groups.stopRequested()) {
-        progress.step();
-        const StagingTable::RowId id = table.rowId();
-        const bool written = write();
-        // Move on first: a written row leaves whenever its group commits, not necessarily now.
-        table.next();
-        if (written) {
-            groups.endRecord([&table, id] { table.deleteRowById(id); });
-        } else {
-            ++notSaved;
-            groups.endRecord();
-        }
-    }
-    groups.finish();
-    // Rows a stop left behind were not saved either; they must not be emptied away.
-    for (; !table.eof(); table.next())
-        ++notSaved;
-    table.first();
-    return notSaved;
+    auto tried = std::make_shared<int>(triedKey);
+    return [&insert, parameter, largestKey = std::move(largestKey), tried] {
+        const int key = largestKey() + 1;
+        if (key == *tried)
+            return StoreStatement::Clash::Refuse;
+        *tried = key;
+        insert.bind(parameter, key);
+        return StoreStatement::Clash::Retry;
+    };
 }
 
 } // namespace ImportStore

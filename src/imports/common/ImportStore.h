@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreStatement.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,18 +24,20 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
                         const std::function<void(const QString& value)>& beforeRemove = {});
 
 // Visits the staged rows in order, letting the window breathe before each, and runs insert on
-// the current row: true when the store committed it, false when it refused (and insert logged
-// why). A committed row leaves the table at once, so a save stopped by an error can be run
-// again without inserting it twice; a refused row stays. A stop request (StopRequest) ends the
-// visit before the next row. Returns how many were refused.
-int saveStagedRows(StagingTable& table, const std::function<bool()>& insert);
+// the current row as one record of a RecordGroups on the connection: true when the store took
+// it, false when it skipped the row or the store refused it (and insert logged why and gave the
+// row its reason). A saved row leaves the table when its
+// group commits, so a save ended by an error can be run again without inserting it twice; a
+// refused row stays. A stop request ends the visit before the next row. Returns how many
+// were refused.
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<bool()>& insert);
 
-// The save loop of a kind whose staged row is one record, in record groups on the connection:
-// runs write on each staged row in order, reporting progress. write returns true when it wrote
-// the row's record (the row leaves the table once its group commits) and false when it skipped
-// the row or the store refused it (the row stays, with the reason write gave it). Stops at a
-// record boundary when the operator asks. Returns how many rows were not saved.
-int saveStagedRecords(StoreConnection& connection, StagingTable& table,
-                      const std::function<bool()>& write);
+// For an insert whose key (bound under parameter as triedKey) is the largest in use plus one:
+// when it clashes the largest key is read again; a new key is bound and tried, the same one
+// means the clash was on another column (a login name), and the insert is refused.
+std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,
+                                                      const QString& parameter, int triedKey,
+                                                      std::function<int()> largestKey);
 
 } // namespace ImportStore

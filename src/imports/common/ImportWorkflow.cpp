@@ -1,6 +1,7 @@
 #include "ImportWorkflow.h"
 
 #include "Bitacora.h"
+#include "ImportSession.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
 #include "StagingTable.h"
@@ -216,6 +217,8 @@ HandlerResult ImportWorkflow::guardarClick()
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
+    const StoreConnection& connection = m_importer.session().FDCConexion;
+    const int committedBefore = connection.recordsCommitted();
     forgetRetriedRows();
     HandlerResult result = HandlerResult::Failed;
     try {
@@ -247,9 +250,13 @@ HandlerResult ImportWorkflow::guardarClick()
         const QString procedure = texts.saveErrorProcedure.isEmpty()
                                       ? handlerName(QStringLiteral("Guardar"))
                                       : texts.saveErrorProcedure;
-        Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()), module,
+        // The open group was rolled back: what was saved is whole, the rest is still staged.
+        const QString saved = QStringLiteral(" Se guardaron %1 registros antes del error; los "
+                                             "demas siguen en la tabla.")
+                                  .arg(connection.recordsCommitted() - committedBefore);
+        Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()) + saved, module,
                  procedure);
-        MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()), 1);
+        MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()) + saved, 1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));

@@ -70,6 +70,8 @@ public:
     // The rows of the current input that Buscar, Verificar or Guardar turned away.
     Rejections& rejections() { return m_rejections; }
 
+    ImportSession& session() { return m_session; }
+
 protected:
     ImportSession& m_session;
     Rejections m_rejections;

@@ -72,5 +72,5 @@ bool LayoutImporter::rejectUnlessSaved(bool saved, const StoreStatement& insert)
 SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)
 {
     StatementCache::Run run(m_statements);
-    return SaveOutcome{ImportStore::saveStagedRows(m_staging, insert)};
+    return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
 }

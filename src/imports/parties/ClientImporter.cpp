@@ -3,7 +3,10 @@
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
+#include "RecordGroups.h"
 #include "SheetLayout.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -98,7 +101,8 @@ VALUES (
     '', '1', 0, 1, 0, :pPlazo, :pEmpleado,
     '', '', '', '', '', :pZona, 0,
     CURRENT_DATE, :pClavCliente, :pColonia, 0, 0, CURRENT_DATE, 0,
-    'No Aplica', 'Efectivo', '01', 'PUE', 'G01'))");
+    'No Aplica', 'Efectivo', '01', 'PUE', 'G01')
+RETURNING "Cliente")");
 
 } // namespace
 
@@ -146,8 +150,15 @@ void ClientImporter::BuscaZona()
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
     ProgressScope progress(zones.rowCount());
-    for (zones.first(); !zones.eof(); zones.next()) {
+    // Each created zone is a record of its own.
+    RecordGroups groups(m_session.FDCConexion);
+    for (zones.first(); !zones.eof() && !groups.stopRequested(); zones.next()) {
         progress.step();
+        // Another import may have created it since the names were read.
+        if (DaIdZona(zones.text(nombre)) > 0) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
             .execCommitted(
                 [](const StoreError& error) -> QString {
@@ -155,7 +166,9 @@ void ClientImporter::BuscaZona()
                            error.message() + QLatin1Char(' ') + error.className();
                 },
                 QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+        groups.endRecord();
     }
+    groups.finish();
     zones.first();
 }
 
@@ -173,8 +186,20 @@ SaveOutcome ClientImporter::GuardarClientes()
 
 bool ClientImporter::insertCurrent()
 {
-    const StagingTable& row = staging();
+    StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("Razon Social"));
+    // A named zone that is not in the store (its creation failed) would leave the client at
+    // zone 0: the client is refused instead and stays staged.
+    const QString zoneName = row.text(QStringLiteral("Zona"));
+    const int zone = DaIdZona(zoneName);
+    if (!zoneName.isEmpty() && zone <= 0) {
+        m_rejections.logCurrent(row, ImportStep::Guardar,
+                                QStringLiteral("Error al insertar el cliente: ") + razonSocial +
+                                    QStringLiteral(". ERROR: la zona ") + zoneName +
+                                    QStringLiteral(" no existe en la base de datos"),
+                                QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+        return false;
+    }
     StoreStatement& insert = m_statements.get(kInsertCliente);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
         .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("Apellido Paterno")))
@@ -192,9 +217,9 @@ bool ClientImporter::insertCurrent()
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pLimite"), row.number(QStringLiteral("Limite Saldo")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo CxC")))
-        .bind(QStringLiteral(":pZona"), DaIdZona(row.text(QStringLiteral("Zona"))))
+        .bind(QStringLiteral(":pZona"), zone)
         .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
-        .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
+        .bind(QStringLiteral(":pClavCliente"), QString::number(nextClientCode()));
     const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
@@ -202,7 +227,19 @@ bool ClientImporter::insertCurrent()
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+    if (saved && insert.next())
+        m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
     return rejectUnlessSaved(saved, insert);
+}
+
+int ClientImporter::nextClientCode()
+{
+    StoreConnection& connection = m_session.FDCConexion;
+    if (m_codeGroup != connection.groupSerial()) {
+        m_largestClient = DaClaveCliente();
+        m_codeGroup = connection.groupSerial();
+    }
+    return m_largestClient + 1;
 }
 
 int ClientImporter::DaClaveCliente()

@@ -31,4 +31,11 @@ public:
 
 private:
     bool insertCurrent();
+    // DaClaveCliente + 1, read once per group of records and counted on from the keys the
+    // group's own inserts return: the group holds the writers' turn, and reading the largest
+    // key for every client would cost a pass over the whole table each.
+    int nextClientCode();
+
+    unsigned m_codeGroup = ~0u;
+    int m_largestClient = 0;
 };

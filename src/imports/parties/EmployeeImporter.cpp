@@ -109,8 +109,9 @@ SaveOutcome EmployeeImporter::GuardarEmpleados()
 
 bool EmployeeImporter::insertCurrent(const QDateTime& today)
 {
-    const StagingTable& row = staging();
+    StagingTable& row = staging();
     const QString usuario = row.text(QStringLiteral("Usuario"));
+    const int key = DaIdEmpleado() + 1;
     StoreStatement& insert = m_statements.get(kInsertEmpleado);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
         .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("ApellidoPaterno")))
@@ -123,14 +124,16 @@ bool EmployeeImporter::insertCurrent(const QDateTime& today)
         .bind(QStringLiteral(":pArea"), row.text(QStringLiteral("AreaTrabajo")))
         .bind(QStringLiteral(":pFecha"), today)
         .bind(QStringLiteral(":pEdad"), row.integer(QStringLiteral("Edad")))
-        .bind(QStringLiteral(":pEmpleado"), DaIdEmpleado() + 1);
+        .bind(QStringLiteral(":pEmpleado"), key);
     const bool saved = insert.execCommitted(
         [&usuario](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el empleado: ") + usuario +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
-        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"));
+        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"),
+        ImportStore::nextKeyOnClash(insert, QStringLiteral(":pEmpleado"), key,
+                                    [this] { return DaIdEmpleado(); }));
     return rejectUnlessSaved(saved, insert);
 }
 

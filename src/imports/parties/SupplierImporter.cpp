@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "RecordGroups.h"
 #include "SheetLayout.h"
 
 namespace {
@@ -118,8 +119,9 @@ SaveOutcome SupplierImporter::GuardarProveedores()
 
 bool SupplierImporter::insertCurrent()
 {
-    const StagingTable& row = staging();
+    StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+    const int key = DaIdProveedor() + 1;
     StoreStatement& insert = m_statements.get(kInsertProveedor);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
         .bind(QStringLiteral(":pApellidoP"), row.text(QStringLiteral("ApellidoPaterno")))
@@ -135,14 +137,16 @@ bool SupplierImporter::insertCurrent()
         .bind(QStringLiteral(":pCondicionPago"), row.text(QStringLiteral("CondicionPago")))
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo")))
-        .bind(QStringLiteral(":pProveedor"), DaIdProveedor() + 1);
+        .bind(QStringLiteral(":pProveedor"), key);
     const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el proveedor: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
-        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"));
+        QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"),
+        ImportStore::nextKeyOnClash(insert, QStringLiteral(":pProveedor"), key,
+                                    [this] { return DaIdProveedor(); }));
     return rejectUnlessSaved(saved, insert);
 }
 

@@ -38,18 +38,29 @@ int CatalogueLookups::DaMaxGrupo()
         .lookupInt();
 }
 
-bool CatalogueLookups::CreaGrupo(int grupo, const QString& nombre,
-                                 const std::function<QString(const StoreError&)>& describe,
-                                 const QString& procedure)
+int CatalogueLookups::CreaGrupo(int grupo, const QString& nombre,
+                                const std::function<QString(const StoreError&)>& describe,
+                                const QString& procedure)
 {
     const QDate today = QDate::currentDate();
-    return statement(m_insertGroup,
-                     "insert into \"Grupos\" (\"Grupo\", \"Nombre\", \"Status\", \"Comision\", "
-                     "\"FechaUltimaModificacion\", \"FechaAlta\", \"Familia\") values (:pGrupo, "
-                     ":pNombre, 1, 0, :pFechaModi, :pFechaAlta, 1)")
-        .bind(QStringLiteral(":pGrupo"), grupo)
+    StoreStatement& insert = statement(
+        m_insertGroup, "insert into \"Grupos\" (\"Grupo\", \"Nombre\", \"Status\", \"Comision\", "
+                       "\"FechaUltimaModificacion\", \"FechaAlta\", \"Familia\") values (:pGrupo, "
+                       ":pNombre, 1, 0, :pFechaModi, :pFechaAlta, 1)");
+    insert.bind(QStringLiteral(":pGrupo"), grupo)
         .bind(QStringLiteral(":pNombre"), nombre)
         .bind(QStringLiteral(":pFechaModi"), today)
-        .bind(QStringLiteral(":pFechaAlta"), today)
-        .execCommitted(describe, QStringLiteral("Trevasol"), procedure);
+        .bind(QStringLiteral(":pFechaAlta"), today);
+    int found = 0;
+    const auto onClash = [&] {
+        // The group may be the other program's work, or the key needs the next free one.
+        if ((found = DaIdGrupo(nombre)) > 0)
+            return StoreStatement::Clash::Settled;
+        grupo = std::max(grupo, DaMaxGrupo()) + 1;
+        insert.bind(QStringLiteral(":pGrupo"), grupo);
+        return StoreStatement::Clash::Retry;
+    };
+    if (!insert.execCommitted(describe, QStringLiteral("Trevasol"), procedure, onClash))
+        return 0;
+    return found > 0 ? found : grupo;
 }

@@ -24,12 +24,13 @@ public:
 
     // The largest group key in use, 0 when there is none.
     int DaMaxGrupo();
-    // Inserts the group (key grupo, status 1, no commission, family 1, dated today) and commits
-    // it. When the store refuses: logs describe(error) under module "Trevasol" and procedure,
-    // rolls back and returns false.
-    bool CreaGrupo(int grupo, const QString& nombre,
-                   const std::function<QString(const StoreError&)>& describe,
-                   const QString& procedure);
+    // Inserts the group (key grupo, status 1, no commission, family 1, dated today) and returns
+    // its key. When another program took the key meanwhile, the group is found by name if that
+    // program made it, or tried again with the next free key. When the store refuses: logs
+    // describe(error) under module "Trevasol" and procedure and returns 0.
+    int CreaGrupo(int grupo, const QString& nombre,
+                  const std::function<QString(const StoreError&)>& describe,
+                  const QString& procedure);
 
 private:
     StoreStatement& statement(std::optional<StoreStatement>& slot, const char* sql);

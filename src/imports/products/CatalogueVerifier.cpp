@@ -6,12 +6,14 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
+#include "RecordGroups.h"
 #include "Rejections.h"
 #include "StoreStatement.h"
 
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -62,18 +64,29 @@ void CatalogueVerifier::BuscaGrupo()
                  1, &highestKey);
 
     CatalogueLookups lookups(m_session.FDCConexion);
+    // Each created group is a record of its own.
     ProgressScope progress(names.rowCount());
-    for (names.first(); !names.eof(); names.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         progress.step();
+        const QString name = names.text(0);
+        // Another import may have created it since the names were read.
+        if (lookups.DaIdGrupo(name) > 0) {
+            groups.endRecord();
+            continue;
+        }
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
-        lookups.CreaGrupo(
-            highestKey, names.text(0),
+        const int created = lookups.CreaGrupo(
+            highestKey, name,
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar el grupo ", e);
             },
             QStringLiteral("BuscaGrupo"));
+        highestKey = std::max(highestKey, created);
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaDivision()
@@ -85,16 +98,27 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
                                          "values (:pNombre, 1)"));
+    StoreStatement find(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Division\" from \"Divisiones\" a "
+                                       "where a.\"Nombre\" = :pNombre"));
     ProgressScope progress(names.rowCount());
-    for (names.first(); !names.eof(); names.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         progress.step();
+        // Another import may have created it since the names were read.
+        if (find.bind(QStringLiteral(":pNombre"), names.text(0)).exists()) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar la division ", e);
             },
             QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaMarca()
@@ -106,16 +130,26 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
                                          "values (1, :pMarca)"));
+    StoreStatement find(m_session.FDCConexion,
+                        QStringLiteral("select a.\"Marca\" from \"Marcas\" a "
+                                       "where a.\"Marca\" = :pMarca"));
     ProgressScope progress(names.rowCount());
-    for (names.first(); !names.eof(); names.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         progress.step();
+        if (find.bind(QStringLiteral(":pMarca"), names.text(0)).exists()) {
+            groups.endRecord();
+            continue;
+        }
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
                 return insertFailure("Ocurrio un error al guardar la marca ", e);
             },
             QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
+        groups.endRecord();
     }
+    groups.finish();
 }
 
 void CatalogueVerifier::BuscaUbicacion()
@@ -131,15 +165,20 @@ void CatalogueVerifier::BuscaUbicacion()
     QSet<QString> known;
 
     ControlsDisabled controlsOff(staged);
+    // Each created location is a record of its own.
     ProgressScope progress(staged.rowCount());
-    for (staged.first(); !staged.eof(); staged.next()) {
+    RecordGroups groups(m_session.FDCConexion);
+    for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
         progress.step();
         processPendingEvents();
+        if (staged.eof())
+            break;
         const QString location = staged.text(ProductLayout::Ubicacion);
         if (location.isEmpty() || known.contains(location))
             continue;
         if (find.bind(QStringLiteral(":pNombre"), location).exists()) {
             known.insert(location);
+            groups.endRecord(); // a look-up alone still lets the group end on time
             continue;
         }
         QString failure;
@@ -151,11 +190,13 @@ void CatalogueVerifier::BuscaUbicacion()
                 return failure;
             },
             QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
+        groups.endRecord();
         if (saved)
             known.insert(location);
         else
             MSG_Simple(failure, 1);
     }
+    groups.finish();
     staged.first();
 }
 

@@ -7,9 +7,9 @@
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "ProductLookups.h"
+#include "RecordGroups.h"
 #include "Rejections.h"
 #include "SchemaLookups.h"
-#include "StopRequest.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -247,7 +247,7 @@ SaveOutcome ProductSaver::BuscaProducto()
             "\"ClaveSAT\") values (:pUsoProd, :pGrupo, :pClaveProducto, :pDescripcion, '', "
             ":pMedida, :pUbicacion, :pTipoProducto, 1, 'NORMAL', '', 0, :pRangos, 1, 0, 0, "
             ":pFecha, :pDivision, :pDescripcionL, '1', :pMarca, :pMedidaCompra, :pNegativos, "
-            ":pClaveSAT)"));
+            ":pClaveSAT) returning \"Producto\""));
     StoreStatement insertStock(
         connection,
         QStringLiteral("insert into \"Existencias\" (\"Producto\", \"Almacen\", \"Grupo\", "
@@ -276,53 +276,13 @@ SaveOutcome ProductSaver::BuscaProducto()
     const QDate today = QDate::currentDate();
     const QString rangos = m_session.NumPrecios > 2 ? QStringLiteral("S") : QStringLiteral("N");
 
-    staged.first();
-    ProgressScope progress(staged.rowCount());
-    while (!staged.eof()) {
-        progress.step();
-        processPendingEvents();
-        if (staged.eof() || StopRequest::isRequested())
-            break;
-        const StagedProduct product(staged);
+    // The rows that hang on a saved product; false when the store refused one of them.
+    auto saveDependentRows = [&](int id, const StagedProduct& product, int group) {
         const QString& description = product.text(Descripcion);
-        const int group = keys.group(product.text(Grupo));
-
-        insertProduct.bind(QStringLiteral(":pUsoProd"), product.text(UsoProducto))
-            .bind(QStringLiteral(":pGrupo"), group)
-            .bind(QStringLiteral(":pClaveProducto"), product.text(ClaveProducto))
-            .bind(QStringLiteral(":pDescripcion"), description)
-            .bind(QStringLiteral(":pMedida"), product.text(Medida))
-            .bind(QStringLiteral(":pUbicacion"), product.text(Ubicacion))
-            .bind(QStringLiteral(":pTipoProducto"), product.text(TipoProducto))
-            .bind(QStringLiteral(":pRangos"), rangos)
-            .bind(QStringLiteral(":pFecha"), today)
-            .bind(QStringLiteral(":pDivision"), keys.division(product.text(Division)))
-            .bind(QStringLiteral(":pDescripcionL"), product.text(DescripcionLarga))
-            .bind(QStringLiteral(":pMarca"), product.text(Marca))
-            .bind(QStringLiteral(":pMedidaCompra"), product.text(MedidaCompra))
-            .bind(QStringLiteral(":pNegativos"), product.text(PermitirNegativos))
-            .bind(QStringLiteral(":pClaveSAT"), product.text(ClaveSAT));
-        const bool saved = insertProduct.execCommitted(
-            refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
-            insertProcedure);
-        // A saved product leaves the staging table at once; a refused one stays for the
-        // operator to see and to save again.
-        if (saved) {
-            staged.deleteRow();
-        } else {
-            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
-            ++outcome.refused;
-            staged.next();
-        }
-
-        const int id = lookups.DaIdProducto(description);
-        if (id <= 0)
-            continue;
         const QString idText = QString::number(id);
         bool complete = true;
 
         for (const Warehouse& warehouse : warehouses) {
-            processPendingEvents();
             if (lookups.ExisteExistencia(id, warehouse.almacen)) {
                 logExisting(QStringLiteral("Ya existe la existencia del producto: ") + idText +
                             QStringLiteral(" en el almacen ") + QString::number(warehouse.almacen));
@@ -372,10 +332,12 @@ SaveOutcome ProductSaver::BuscaProducto()
                 module, insertProcedure);
         }
 
-        // The cost row is settled now: its key is asked once for every list.
+        // The cost row is settled now: its key is asked once for every list, and seen even
+        // before its group commits. Without a cost row the price rows have nothing to hang on.
         const int cost = priceLists.isEmpty() ? 0 : lookups.DaIdCosto(id);
+        if (cost <= 0 && !priceLists.isEmpty())
+            return false;
         for (const PriceColumns& list : priceLists) {
-            processPendingEvents();
             if (lookups.ExisteCostoPrecio(cost, list.precio)) {
                 logExisting(QStringLiteral("Ya existe el costo precio del producto: ") + idText +
                             QStringLiteral(" del precio: ") + QString::number(list.precio));
@@ -392,9 +354,78 @@ SaveOutcome ProductSaver::BuscaProducto()
                 module, insertProcedure);
         }
 
-        if (saved && !complete)
+        return complete;
+    };
+
+    // A product with its stock, presentation, cost and cost-price rows is one record: it is
+    // committed whole with its group, and its staged row leaves the table then.
+    RecordGroups groups(connection);
+    staged.first();
+    ProgressScope progress(staged.rowCount());
+    while (!staged.eof()) {
+        progress.step();
+        processPendingEvents();
+        if (staged.eof() || groups.stopRequested())
+            break;
+        const StagingTable::RowId rowId = staged.rowId();
+        const StagedProduct product(staged);
+        const QString& description = product.text(Descripcion);
+        const int group = keys.group(product.text(Grupo));
+        const int division = keys.division(product.text(Division));
+
+        // A group or division missing from the store would leave the product pointing at 0.
+        QString missing;
+        if (group <= 0)
+            missing = QStringLiteral("el grupo ") + product.text(Grupo);
+        else if (division <= 0)
+            missing = QStringLiteral("la division ") + product.text(Division);
+        if (!missing.isEmpty()) {
+            const QString text = QStringLiteral("Error al insertar el producto: ") + description +
+                                 QStringLiteral(". ERROR: ") + missing +
+                                 QStringLiteral(" no existe en la base de datos");
+            m_rejections.logCurrent(staged, ImportStep::Guardar, text, module, insertProcedure);
+            ++outcome.refused;
+            groups.endRecord();
+            staged.next();
+            continue;
+        }
+
+        insertProduct.bind(QStringLiteral(":pUsoProd"), product.text(UsoProducto))
+            .bind(QStringLiteral(":pGrupo"), group)
+            .bind(QStringLiteral(":pClaveProducto"), product.text(ClaveProducto))
+            .bind(QStringLiteral(":pDescripcion"), description)
+            .bind(QStringLiteral(":pMedida"), product.text(Medida))
+            .bind(QStringLiteral(":pUbicacion"), product.text(Ubicacion))
+            .bind(QStringLiteral(":pTipoProducto"), product.text(TipoProducto))
+            .bind(QStringLiteral(":pRangos"), rangos)
+            .bind(QStringLiteral(":pFecha"), today)
+            .bind(QStringLiteral(":pDivision"), division)
+            .bind(QStringLiteral(":pDescripcionL"), product.text(DescripcionLarga))
+            .bind(QStringLiteral(":pMarca"), product.text(Marca))
+            .bind(QStringLiteral(":pMedidaCompra"), product.text(MedidaCompra))
+            .bind(QStringLiteral(":pNegativos"), product.text(PermitirNegativos))
+            .bind(QStringLiteral(":pClaveSAT"), product.text(ClaveSAT));
+        const bool saved = insertProduct.execCommitted(
+            refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
+            insertProcedure);
+        // A refused product writes nothing else and stays staged for the operator to see and
+        // to save again; a saved one leaves the table when its group commits.
+        if (!saved) {
+            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
+            ++outcome.refused;
+            groups.endRecord();
+            staged.next();
+            continue;
+        }
+        // The new key comes from the insert itself, never from a look-up by description.
+        const int id = insertProduct.next() ? insertProduct.value(0).toInt() : 0;
+        if (id > 0 && !saveDependentRows(id, product, group))
             ++outcome.incomplete;
+        groups.endRecord([&staged, rowId] { staged.deleteRowById(rowId); });
+        if (!staged.eof() && staged.rowId() == rowId)
+            staged.next();
     }
+    groups.finish();
 
     staged.first();
     return outcome;

@@ -10,9 +10,10 @@ class Rejections;
 class StagingTable;
 
 // Guardar of the products tab: drops the staged products the store already holds, then writes
-// each new product with its stock rows, presentation, cost and cost-price rows, every statement
-// committed alone. A product leaves FDMDatos as soon as its product row is committed, so a save
-// that stops half-way can be run again without writing anything twice.
+// each new product with its stock rows, presentation, cost and cost-price rows as one record,
+// committed whole in groups. A product leaves FDMDatos when its group commits, so a save that
+// ends half-way can be run again without writing anything twice. Refused products are recorded
+// in rejections, when given.
 class ProductSaver
 {
 public:

@@ -180,10 +180,12 @@ void CharacteristicImporter::ValidarCaracteristicas()
         } else if (idGrupo == 0) {
             if (highestGroup < 0)
                 highestGroup = lookups.DaMaxGrupo();
-            if (lookups.CreaGrupo(highestGroup + 1, grupo,
-                                  refusal("Ocurrio un error al guardar el grupo ", grupo),
-                                  kVerifyProcedure)) {
-                groups.remember(grupo, ++highestGroup);
+            if (const int key = lookups.CreaGrupo(
+                    highestGroup + 1, grupo,
+                    refusal("Ocurrio un error al guardar el grupo ", grupo), kVerifyProcedure);
+                key > 0) {
+                highestGroup = std::max(highestGroup, key);
+                groups.remember(grupo, key);
             }
             records.endRecord();
         }
@@ -253,7 +255,7 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kSaveModule, kSaveProcedure);
         return false;
     };
-    const int notSaved = ImportStore::saveStagedRecords(connection, staged, [&] {
+    const int notSaved = ImportStore::saveStagedRows(connection, staged, [&] {
         const QString clave = staged.text(kClave);
         const QString grupo = staged.text(kGrupo);
         const QString descripcion = staged.text(kDescripcion);

@@ -219,7 +219,7 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kModule, kSaveProcedure);
         return false;
     };
-    const int notSaved = ImportStore::saveStagedRecords(m_session.FDCConexion, staged, [&] {
+    const int notSaved = ImportStore::saveStagedRows(m_session.FDCConexion, staged, [&] {
         const QString producto = staged.text(kProducto);
         const QString unidad = staged.text(kUnidad);
         const QString codigo = staged.text(kCodigoBarras);

@@ -360,7 +360,10 @@ private Q_SLOTS:
         m_importer->saveStep = Step::Throw;
         m_importer->m_texts.saveErrorProcedure = QStringLiteral("BBGuardarPrsenClick");
         QCOMPARE(m_workflow->guardarClick(), HandlerResult::Failed);
-        QCOMPARE(op.lines(), QStringList{"Advertencia: No guardados.falla TrevasolError"});
+        QCOMPARE(op.lines(),
+                 QStringList{
+                     "Advertencia: No guardados.falla TrevasolError Se guardaron 0 registros antes "
+                     "del error; los demas siguen en la tabla."});
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarPrsenClick")));
         QCOMPARE(m_table->rowCount(), 1);
         QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));

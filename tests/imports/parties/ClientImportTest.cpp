@@ -2,6 +2,7 @@
 #include "EmployeeImporter.h"
 #include "ImportWorkflow.h"
 #include "PartyFixture.h"
+#include "RecordGroups.h"
 #include "RejectedRowsFile.h"
 #include "SheetLoadError.h"
 #include "StagingTable.h"
@@ -220,13 +221,44 @@ private Q_SLOTS:
                 .toString();
         };
         QCOMPARE(keys("A"), QStringLiteral("2/2/G01/1/1"));
-        QCOMPARE(keys("B"), QStringLiteral("0/1/G01/1/1"));
+        // A named zone missing from the store refuses the client rather than zone 0.
+        QCOMPARE(keys("B"), QString());
+        QCOMPARE(stagedNames(f.session.FDMClientes), QStringList{QStringLiteral("B")});
+        QCOMPARE(f.logLines(QStringLiteral("Error al insertar el cliente: B. ERROR: la zona centro "
+                                           "no existe en la base de datos ==> FUPrincipal "
+                                           "==>GuardarClientes"))
+                     .size(),
+                 1);
         QCOMPARE(keys("C"), QStringLiteral("0/0/G01/1/1"));
         QCOMPARE(f.store
                      .scalar(R"(select count(*) from "Clientes" where "Razon_Social" = 'A'
                                    and "Ultima_Compra" = current_date and "Cumple" = current_date)")
                      .toInt(),
                  1);
+    }
+
+    // Group commits change when rows are committed, not which: a refused client and a missing
+    // zone in the middle of a group give the same table and codes as one commit per client.
+    void groupsStoreWhatLoneClientsStore()
+    {
+        QStringList clients[2], staged[2];
+        for (const int groupSize : {1, GroupLimits{}.records}) {
+            PartyFixture f;
+            const int run = groupSize == 1 ? 0 : 1;
+            f.session.FDCConexion.setGroupLimits(GroupLimits{groupSize, 3'600'000});
+            f.store.refuseRows(QStringLiteral("Clientes"), QStringLiteral("Razon_Social"),
+                               QStringLiteral("MALA SA"));
+            load(f, {client(QStringLiteral("A SA"), QStringLiteral("OMX")),
+                     client(QStringLiteral("B SA"), QStringLiteral("NO EXISTE")),
+                     client(QStringLiteral("C SA")), client(QStringLiteral("MALA SA")),
+                     client(QStringLiteral("D SA"), QStringLiteral("OMX"))});
+            QCOMPARE(f.importer<ClientImporter>("clientes").GuardarClientes().refused, 2);
+            clients[run] = f.store.tableRows(QStringLiteral("Clientes"));
+            staged[run] = stagedNames(f.session.FDMClientes);
+        }
+        QCOMPARE(clients[1], clients[0]);
+        QCOMPARE(staged[1], staged[0]);
+        QCOMPARE(staged[0], (QStringList{QStringLiteral("B SA"), QStringLiteral("MALA SA")}));
     }
 
     void refusedClientsAreLoggedCountedAndKeptStaged()

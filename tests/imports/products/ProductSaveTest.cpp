@@ -1,6 +1,7 @@
 #include "ProductFixture.h"
 #include "ProductLayout.h"
 #include "ProductLookups.h"
+#include "RecordGroups.h"
 
 #include <QDate>
 #include <QTest>
@@ -28,7 +29,11 @@ private Q_SLOTS:
     void refusalsAreLoggedAndReported();
     void refusalWording_data();
     void refusalWording();
+    void retryAfterAnErrorWritesNothingTwice_data();
     void retryAfterAnErrorWritesNothingTwice();
+    void groupsStoreWhatLoneRecordsStore();
+    void aMissingGroupOrDivisionRefusesTheProduct_data();
+    void aMissingGroupOrDivisionRefusesTheProduct();
     void quotedListAndWarehouseNames();
     void lookups();
 };
@@ -375,29 +380,64 @@ void ProductSaveTest::refusalWording()
     QCOMPARE(f.importer().refusedText(SaveOutcome{refused, incomplete}), warning);
 }
 
-// A save stopped by an error keeps only the products not saved yet, so Guardar again writes
-// each product once.
+// A save ended by an error leaves each product whole in the store or still staged, so Guardar
+// again writes each product once.
+void ProductSaveTest::retryAfterAnErrorWritesNothingTwice_data()
+{
+    QTest::addColumn<int>("groupSize");
+    QTest::addColumn<QStringList>("stagedAfterError");
+    QTest::addColumn<int>("savedBeforeError");
+    QTest::newRow("one record a group") << 1 << QStringList{"PRODUCTO C"} << 2;
+    QTest::newRow("default groups")
+        << GroupLimits{}.records << QStringList{"PRODUCTO A", "PRODUCTO B", "PRODUCTO C"} << 0;
+}
+
 void ProductSaveTest::retryAfterAnErrorWritesNothingTwice()
 {
+    QFETCH(int, groupSize);
+    QFETCH(QStringList, stagedAfterError);
+    QFETCH(int, savedBeforeError);
     ProductFixture f;
+    f.session.FDCConexion.setGroupLimits(GroupLimits{groupSize, 3'600'000});
     for (const QString& name : QStringList{"A", "B", "C"})
         f.stage(f.cells("K" + name, "PRODUCTO " + name));
     SteppingOperator op;
+    int passes = 0;
     bool cut = false;
+    StoreConnection& connection = f.session.FDCConexion;
+    const int committedBefore = connection.recordsCommitted();
     op.onEvents = [&] {
-        // B's product row is in; the connection goes before its stock rows.
-        if (!cut && f.staged().rowCount() == 1) {
+        // A and B are written (and committed when each is a group); the connection goes
+        // before C.
+        const bool due =
+            groupSize == 1 ? connection.recordsCommitted() - committedBefore == 2 : ++passes == 3;
+        if (!cut && due) {
             cut = true;
-            f.session.FDCConexion.Desconectar();
+            connection.Desconectar();
         }
     };
     RecordingControls controls;
     ImportWorkflow workflow(f.importer(), controls);
 
     QCOMPARE(workflow.guardarClick(), HandlerResult::Failed);
-    QVERIFY(cut);
-    QCOMPARE(f.stagedDescriptions(), QStringList{"PRODUCTO C"});
+    QCOMPARE(f.stagedDescriptions(), stagedAfterError);
     QCOMPARE(f.log("BBGuardarClick").size(), 1);
+    QVERIFY2(op.lines().last().contains(
+                 QStringLiteral("Se guardaron %1 registros antes del error").arg(savedBeforeError)),
+             qPrintable(op.lines().last()));
+    QCOMPARE(f.store
+                 .scalar(R"(select count(*) from "Productos"
+                               where "Descripcion" starting with 'PRODUCTO ')")
+                 .toInt(),
+             savedBeforeError);
+    // Whatever is stored is whole: two stock rows, a presentation, a cost, two prices each.
+    QCOMPARE(f.store
+                 .scalar(R"(select count(*) from "Costo_Precio" cp join "Costos" c
+                               on c."Costo" = cp."Costo" join "Productos" p
+                               on p."Producto" = c."Producto"
+                               where p."Descripcion" starting with 'PRODUCTO ')")
+                 .toInt(),
+             2 * savedBeforeError);
 
     op.onEvents = nullptr;
     QVERIFY(f.session.FDCConexion.Conectar("zentaflo.ini"));
@@ -409,12 +449,94 @@ void ProductSaveTest::retryAfterAnErrorWritesNothingTwice()
                  .toInt(),
              3);
     QCOMPARE(f.store
-                 .scalar(R"(select count(*) from "Costos" c join "Productos" p
-                               on p."Producto" = c."Producto"
-                               where p."Descripcion" = 'PRODUCTO C')")
+                 .scalar(R"(select count(*) from "Existencias" e join "Productos" p
+                               on p."Producto" = e."Producto"
+                               where p."Descripcion" starting with 'PRODUCTO ')")
                  .toInt(),
-             1);
+             6);
     QVERIFY(f.log("BuscaProducto").filter("repetido").isEmpty());
+}
+
+// Group commits change when rows are committed, not which: refused statements in the middle of
+// a group give the same tables, log, staged rows and outcome as one commit per record.
+void ProductSaveTest::groupsStoreWhatLoneRecordsStore()
+{
+    QStringList tables[2], logs[2], staged[2], messages[2];
+    const int groupSizes[2] = {1, GroupLimits{}.records};
+    for (int run = 0; run < 2; ++run) {
+        ProductFixture f;
+        f.session.FDCConexion.setGroupLimits(GroupLimits{groupSizes[run], 3'600'000});
+        f.store.refuseRows("Productos", "Descripcion", "MALO");
+        f.store.refuseRows("Costos", "Costo_Actual", "99.5");
+        f.store.refuseRows("Costo_Precio", "Precio_Venta", "77");
+        QStringList noCost = f.cells("K3", "SIN COSTO");
+        noCost[Costo] = "99.5";
+        QStringList badPrice = f.cells("K4", "PRECIO MALO");
+        badPrice[FixedCount] = "77";
+        f.stage(f.cells("K1", "BUENO 1"));
+        f.stage(f.cells("K2", "MALO"));
+        f.stage(noCost);
+        f.stage(badPrice);
+        f.stage(f.cells("K5", "BUENO 5"));
+        f.stage(f.cells("K6", "BUENO 6"));
+        RecordingControls controls;
+        ImportWorkflow workflow(f.importer(), controls);
+        QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
+
+        for (const char* table :
+             {"Productos", "Existencias", "Presentaciones", "Costos", "Costo_Precio", "Grupos"})
+            tables[run] << QString::fromLatin1(table) << f.store.tableRows(table);
+        logs[run] = f.log("BuscaProducto") + f.log("BuscaProductos");
+        staged[run] = f.stagedDescriptions();
+        messages[run] = f.op.lines();
+    }
+    QCOMPARE(tables[1], tables[0]);
+    QCOMPARE(logs[1], logs[0]);
+    QCOMPARE(staged[1], staged[0]);
+    QCOMPARE(staged[0], QStringList{"MALO"});
+    QCOMPARE(messages[1], messages[0]);
+    QVERIFY2(messages[0].last().contains("No se guardaron 1 productos y 2 quedaron incompletos"),
+             qPrintable(messages[0].last()));
+}
+
+// A product whose group or division is missing from the store is refused and stays staged,
+// never saved pointing at key 0.
+void ProductSaveTest::aMissingGroupOrDivisionRefusesTheProduct_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("group") << int(Grupo) << "el grupo NO EXISTE no existe en la base de datos";
+    QTest::newRow("division") << int(Division)
+                              << "la division NO EXISTE no existe en la base de datos";
+}
+
+void ProductSaveTest::aMissingGroupOrDivisionRefusesTheProduct()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, reason);
+    ProductFixture f;
+    QStringList orphan = f.cells("K2", "HUERFANO");
+    orphan[cell] = "NO EXISTE";
+    f.stage(orphan);
+    f.stage(f.cells("K1", "BUENO"));
+    RecordingControls controls;
+    ImportWorkflow workflow(f.importer(), controls);
+
+    QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
+    QCOMPARE(f.stagedDescriptions(), QStringList{"HUERFANO"});
+    QCOMPARE(f.store
+                 .scalar(R"(select count(*) from "Productos"
+                               where "Grupo" = 0 or "Division" = 0)")
+                 .toInt(),
+             0);
+    QCOMPARE(
+        f.store.scalar(R"(select count(*) from "Productos" where "Descripcion" = 'BUENO')").toInt(),
+        1);
+    const QString line = "Error al insertar el producto: HUERFANO. ERROR: " + reason;
+    QCOMPARE(f.log("BuscaProducto").filter("HUERFANO"),
+             QStringList{line + " | FUPrincipal | BuscaProducto"});
+    QCOMPARE(f.importer().rejections().rows().size(), 1);
+    QCOMPARE(f.importer().rejections().rows().first().reason, line);
 }
 
 // Names come from the store and may hold anything, a double quote included.

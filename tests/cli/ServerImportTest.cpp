@@ -1,0 +1,268 @@
+#include "AppFolder.h"
+#include "DemoStore.h"
+#include "ImportSession.h"
+#include "ImportWorkflow.h"
+#include "ProductFixture.h"
+#include "StoreConnection.h"
+#include "StoreStatement.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Calls back on every pending-events pass of the routines (record boundaries of a save).
+class SteppingOperator : public RecordingOperator
+{
+public:
+    void processEvents() override
+    {
+        RecordingOperator::processEvents();
+        if (onEvents)
+            onEvents();
+    }
+    std::function<void()> onEvents;
+};
+
+} // namespace
+
+// Saves into a store reached through the Firebird server (scripts/firebird-server.sh): two
+// imports of overlapping workbooks at once, and the server going away in the middle of a save.
+class ServerImportTest : public QObject
+{
+    Q_OBJECT
+
+    QString m_server;
+    QTemporaryDir m_dir;
+    QString m_database;
+    QStringList m_productHeader;
+    std::function<QStringList(const QString&, const QString&)> m_productCells;
+
+    QString serverName() const { return m_server + QLatin1Char(':') + m_database; }
+
+    QVariant scalar(const QString& sql)
+    {
+        StoreConnection connection;
+        connection.open(serverName());
+        StoreStatement select(connection, sql);
+        return select.exists() ? select.value(0) : QVariant();
+    }
+
+    // Products <prefix><from>..<prefix><to>: groups and divisions new to the store, shared by
+    // both runs.
+    QList<QStringList> productRows(const QString& prefix, int from, int to)
+    {
+        QList<QStringList> rows{m_productHeader};
+        for (int i = from; i <= to; ++i) {
+            QStringList cells = m_productCells(prefix + QString::number(i),
+                                               prefix + QStringLiteral(" PRODUCTO %1").arg(i));
+            cells[3] = QStringLiteral("GRUPO S%1").arg(i % 7);
+            cells[8] = QStringLiteral("DIVISION S%1").arg(i % 5);
+            rows << cells;
+        }
+        return rows;
+    }
+
+    static QList<QStringList> clientRows(int from, int to)
+    {
+        QList<QStringList> rows{QStringList(18, QStringLiteral("H"))};
+        for (int i = from; i <= to; ++i) {
+            QStringList cells(18);
+            cells[0] = QStringLiteral("CLIENTE");
+            cells[3] = QStringLiteral("CLIENTE S%1").arg(i);
+            cells[17] = QStringLiteral("ZONA S%1").arg(i % 4);
+            rows << cells;
+        }
+        return rows;
+    }
+
+    static void runServerScript(const QString& action)
+    {
+        QProcess script;
+        script.start(QStringLiteral("bash"),
+                     {QStringLiteral(TREVASOL_SOURCE_DIR "/scripts/firebird-server.sh"), action});
+        QVERIFY(script.waitForFinished(60'000));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = qEnvironmentVariable("TREVASOL_TEST_SERVER");
+        if (m_server.isEmpty())
+            QSKIP("TREVASOL_TEST_SERVER is not set; start a server with "
+                  "`eval \"$(scripts/firebird-server.sh start)\"` to run these tests");
+        {
+            ProductFixture layout; // the demo store's layout: 2 price lists, 2 warehouses
+            m_productHeader = layout.header();
+            const QStringList sample = layout.cells(QStringLiteral("K"), QStringLiteral("D"));
+            m_productCells = [sample](const QString& key, const QString& description) {
+                QStringList cells = sample;
+                cells[0] = key;
+                cells[1] = description;
+                cells[2] = description + QStringLiteral(" LARGA");
+                return cells;
+            };
+        }
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ReadGroup |
+                                                        QFile::ExeGroup | QFile::ReadOther |
+                                                        QFile::ExeOther));
+        m_database = m_dir.filePath(QStringLiteral("tienda.fdb"));
+        DemoStore::create(m_database, true, true);
+        const passwd* firebird = getpwnam("firebird");
+        QVERIFY2(firebird, "no firebird user on this machine");
+        QVERIFY2(chown(QFile::encodeName(m_database).constData(), firebird->pw_uid,
+                       firebird->pw_gid) == 0,
+                 "cannot hand the database to the firebird user (run as root)");
+        QFile ini(m_dir.filePath(QStringLiteral("zentaflo.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Base_Datos]\r\nRuta=" + serverName().toLocal8Bit() + "\r\n");
+        AppFolder::setPath(m_dir.path());
+    }
+
+    void cleanupTestCase() { AppFolder::setPath(QString()); }
+
+    void twoImportsAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("productos") << "productos";
+        QTest::newRow("clientes") << "clientes";
+    }
+
+    // Two programs import overlapping workbooks into one store at the same time: no key or
+    // client code twice, no product twice, nothing pointing at key 0, every product whole.
+    void twoImportsAtOnce()
+    {
+        QFETCH(QString, kind);
+        const bool products = kind == QLatin1String("productos");
+        const QString first = m_dir.filePath(kind + QStringLiteral("-1.xlsx"));
+        const QString second = m_dir.filePath(kind + QStringLiteral("-2.xlsx"));
+        writeWorkbook(first,
+                      products ? productRows(QStringLiteral("ZQ"), 1, 400) : clientRows(1, 400));
+        writeWorkbook(second, products ? productRows(QStringLiteral("ZQ"), 201, 600)
+                                       : clientRows(201, 600));
+
+        QProcess runs[2];
+        const QString files[2] = {first, second};
+        for (int i = 0; i < 2; ++i)
+            runs[i].start(QStringLiteral(TREVASOL_CLI),
+                          {QStringLiteral("--carpeta"), m_dir.path(), QStringLiteral("importar"),
+                           kind, files[i], QStringLiteral("--verificar"),
+                           QStringLiteral("--guardar")});
+        for (QProcess& run : runs) {
+            QVERIFY(run.waitForFinished(300'000));
+            // 0, or 4 when the other program saved some of the same products first.
+            QVERIFY2(run.exitCode() == 0 || run.exitCode() == 4,
+                     qPrintable(QString::fromLocal8Bit(run.readAllStandardError())));
+        }
+
+        if (products) {
+            QCOMPARE(scalar(R"(select count(*) from "Productos" where "Clave_Producto" like 'ZQ%')")
+                         .toInt(),
+                     600);
+            QCOMPARE(scalar(R"(select count(*) from "Productos"
+                               where "Grupo" = 0 or "Division" = 0)")
+                         .toInt(),
+                     0);
+            QCOMPARE(scalar(R"(select count(*) from (select "Nombre" from "Grupos"
+                               group by "Nombre" having count(*) > 1))")
+                         .toInt(),
+                     0);
+            QCOMPARE(scalar(R"(select count(*) from (select "Nombre" from "Divisiones"
+                               group by "Nombre" having count(*) > 1))")
+                         .toInt(),
+                     0);
+            // Whole: 2 stock rows, 1 presentation, 1 cost with 2 prices, and nothing more.
+            QCOMPARE(
+                scalar(R"(select count(*) from "Productos" p where p."Clave_Producto" like 'ZQ%'
+                               and ((select count(*) from "Existencias" e
+                                     where e."Producto" = p."Producto") <> 2
+                                 or (select count(*) from "Presentaciones" r
+                                     where r."Producto" = p."Producto") <> 1
+                                 or (select count(*) from "Costos" c
+                                     where c."Producto" = p."Producto") <> 1
+                                 or (select count(*) from "Costo_Precio" cp join "Costos" c
+                                     on c."Costo" = cp."Costo"
+                                     where c."Producto" = p."Producto") <> 2))")
+                    .toInt(),
+                0);
+        } else {
+            QCOMPARE(scalar(R"(select count(*) from (select "ClavClie" from "Clientes"
+                               group by "ClavClie" having count(*) > 1))")
+                         .toInt(),
+                     0);
+            QCOMPARE(scalar(R"(select count(*) from "Clientes"
+                               where "Razon_Social" like 'CLIENTE S%' and "Zona" = 0)")
+                         .toInt(),
+                     0);
+            QCOMPARE(scalar(R"(select count(*) from (select "Nombre" from "Zonas"
+                               group by "Nombre" having count(*) > 1))")
+                         .toInt(),
+                     0);
+        }
+    }
+
+    // The server stops in the middle of a save: every product is whole in the store or still
+    // staged, and Guardar once the server is back saves exactly the rest.
+    void theServerStopsInTheMiddleOfASave()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("parada.xlsx"));
+        QList<QStringList> rows = productRows(QStringLiteral("ST"), 1001, 1600);
+        writeWorkbook(path, rows);
+
+        SteppingOperator op;
+        ImportSession session;
+        QVERIFY(session.FormCreate());
+        session.FDCConexion.setGroupLimits(GroupLimits{50, 3'600'000});
+        Importer& importer = *session.importer(QStringLiteral("productos"));
+        RecordingControls controls;
+        controls.nextWorkbook = path;
+        ImportWorkflow workflow(importer, controls);
+        QCOMPARE(workflow.buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(workflow.verificarClick(), HandlerResult::Succeeded);
+
+        int passes = 0;
+        bool stoppedServer = false;
+        const int committedBefore = session.FDCConexion.recordsCommitted();
+        op.onEvents = [&] {
+            // Three groups committed, then well into the fourth.
+            if (session.FDCConexion.recordsCommitted() - committedBefore >= 150 && !stoppedServer &&
+                ++passes == 20) {
+                stoppedServer = true;
+                runServerScript(QStringLiteral("stop"));
+            }
+        };
+        const HandlerResult stopped = workflow.guardarClick();
+        op.onEvents = nullptr;
+        runServerScript(QStringLiteral("start"));
+        QCOMPARE(stopped, HandlerResult::Failed);
+
+        const int staged = session.FDMDatos.rowCount();
+        const QString savedSql =
+            QStringLiteral(R"(select count(*) from "Productos" where "Clave_Producto" like 'ST%')");
+        const int saved = scalar(savedSql).toInt();
+        QCOMPARE(saved + staged, 600);
+        QCOMPARE(saved, 150);
+        QCOMPARE(scalar(R"(select count(*) from "Existencias" e join "Productos" p
+                           on p."Producto" = e."Producto" where p."Clave_Producto" like 'ST%')")
+                     .toInt(),
+                 2 * saved);
+
+        QVERIFY(session.FDCConexion.Conectar(QStringLiteral("zentaflo.ini")));
+        QCOMPARE(workflow.guardarClick(), HandlerResult::Succeeded);
+        QCOMPARE(scalar(savedSql).toInt(), 600);
+        QCOMPARE(scalar(R"(select count(*) from "Costo_Precio" cp join "Costos" c
+                           on c."Costo" = cp."Costo" join "Productos" p
+                           on p."Producto" = c."Producto" where p."Clave_Producto" like 'ST%')")
+                     .toInt(),
+                 1200);
+        session.FormClose();
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerImportTest)
+#include "ServerImportTest.moc"
