@@ -26,8 +26,10 @@ struct StagingField
 
 // An in-memory table of the rows read from a workbook, ordered by its index field (stable for
 // equal keys). Text assigned to a field is converted to Latin-1 and cut to the field's width
-// without notice; numbers and integers read as 0 until set. Locate is exact and uses hash
-// indexes kept up to date, so a loader that checks every row for repeats stays linear.
+// without notice; numbers and integers read as 0 until set. A number field set to NaN holds an
+// empty cell (a price left as it is); the grid and the CSV export show it empty. Locate is exact
+// and uses hash indexes kept up to date, so a loader that checks every row for repeats stays
+// linear.
 //
 // Rows are reached with a cursor, as the loaders, verifications and saves walk them:
 //     for (table.first(); !table.eof(); table.next()) ... table.text(f) ...

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
-// Writes a workbook of one named sheet of text cells. A path ending in ".xls" gets a BIFF8
-// workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending order. The file
-// appears only when save() succeeds (written aside and renamed over an older one), so a failure
-// never leaves half a template. Raises WorkbookError.
+// Writes a workbook of one named sheet of text cells (and number cells in .xlsx). A path ending
+// in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
+// order. The file appears only when save() succeeds (written aside and renamed over an older one),
+// so a failure never leaves half a template. Raises WorkbookError.
 class WorkbookWriter
 {
 public:
@@ -15,11 +14,15 @@ public:
     ~WorkbookWriter();
 
     void setText(int row, int column, const QString& text);
+    // A number cell holding the value itself, not a text of it. .xlsx only.
+    void setNumber(int row, int column, double value);
     void save();
 
     class Backend;
 
 private:
+    void checkCell(int row, int column);
+
     QString m_path;
     QString m_temporaryPath;
     int m_lastRow = 1;

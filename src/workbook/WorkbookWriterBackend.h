@@ -11,6 +11,8 @@ public:
 
     // Rows and columns from 1, rows never decreasing; the text is never empty.
     virtual void setText(int row, int column, const QString& text) = 0;
+    // Formats without number cells refuse them with a WorkbookError.
+    virtual void setNumber(int row, int column, double value);
     // Writes the whole file. Called once; the backend is not used afterwards.
     virtual void save() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Bitacora.h"
 #include "ClientImporter.h"
+#include "CostImporter.h"
 #include "EmployeeImporter.h"
 #include "Messages.h"
 #include "PendingImporter.h"
@@ -43,9 +44,7 @@ void ImportSession::makeImporters()
                                   TabNames{"presentaciones", "Presentaciones", "tsPresentaciones",
                                            "DBGPresen", "ERutaPresen"},
                                   "Presen"));
-    m_importers.push_back(pending(
-        FDMActuCosto, TabNames{"costos", "Actualiza Costos", "tsCostos", "DBGCosto", "ERutaCosto"},
-        "Costo", false));
+    m_importers.push_back(std::make_unique<CostImporter>(*this));
 }
 
 Importer* ImportSession::importer(const QString& kind) const

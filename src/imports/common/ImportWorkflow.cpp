@@ -141,6 +141,10 @@ HandlerResult ImportWorkflow::guardarClick()
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
         const SaveOutcome outcome = m_importer.save();
+        if (outcome.nothingStaged) {
+            m_controls.setButtonEnabled(TabButton::Guardar, true);
+            return HandlerResult::Failed;
+        }
         say(texts.saveSuccess, 3);
         StagingTable& staging = m_importer.staging();
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.

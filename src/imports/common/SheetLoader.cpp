@@ -20,15 +20,19 @@ QString columnLetter(int column)
     return letters;
 }
 
-void copyFields(const StagingTable& from, StagingTable& to)
+} // namespace
+
+void SheetLoader::copyFields(const StagingTable& from, StagingTable& to)
 {
     for (const StagingField& field : from.fields())
         to.addField(field.name, field.type, field.width, field.masked);
     to.setIndexFieldName(from.indexFieldName());
 }
 
-void copyRows(const StagingTable& from, StagingTable& to)
+void SheetLoader::replaceRows(const StagingTable& from, StagingTable& to)
 {
+    ControlsDisabled quiet(to);
+    to.emptyDataSet();
     const QList<StagingField>& fields = from.fields();
     for (int row = 0; row < from.rowCount(); ++row) {
         to.append();
@@ -48,9 +52,8 @@ void copyRows(const StagingTable& from, StagingTable& to)
         to.setSourceRow(from.sourceRowAt(row));
         to.post();
     }
+    to.first();
 }
-
-} // namespace
 
 SheetLoader::SheetLoader(const SheetLayout& layout, StagingTable& table)
     : m_layout(layout), m_table(table)
@@ -90,12 +93,7 @@ void SheetLoader::load(const QString& path)
         staged.post();
     }
 
-    {
-        ControlsDisabled quiet(m_table);
-        m_table.emptyDataSet();
-        copyRows(staged, m_table);
-        m_table.first();
-    }
+    replaceRows(staged, m_table);
     for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
         if (m_rejections)

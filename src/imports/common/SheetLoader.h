@@ -38,6 +38,11 @@ public:
     // Raises WorkbookError for an unreadable file and SheetLoadError for a bad one.
     void load(const QString& path);
 
+    // The scratch-table rule, for loaders of layouts of their own: rows are gathered in a table
+    // with the staged table's fields and replace the staged rows only once the load succeeded.
+    static void copyFields(const StagingTable& from, StagingTable& to);
+    static void replaceRows(const StagingTable& from, StagingTable& to);
+
 private:
     bool isRepeat(const StagingTable& staged, const QStringList& cells) const;
     void setCell(StagingTable& row, int column, const QString& cell, int sheetRow) const;
