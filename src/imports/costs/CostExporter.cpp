@@ -32,9 +32,10 @@ QString CostExporter::selectSql(int priceLists)
         R"(select a."Producto", a."Clave_Producto", a."Descripcion", g."Nombre" as "Grupo", )"
         R"(c."Costo_Actual", c."Iva", c."Ieps")");
     for (int k = 1; k <= priceLists; ++k) {
+        // "first 1": a second cost-price row of the same list must not stop the export.
         sql += QStringLiteral(R"(, (select first 1 cp."Precio_Venta" from "Costo_Precio" cp )"
-                              R"(where cp."Costo" = c."Costo" and cp."Precio" = :pPrecio%1 )"
-                              R"(order by cp."Partida") as "PRECIO%1")")
+                              R"(where cp."Costo" = c."Costo" and cp."Precio" = :pPrecio%1) )"
+                              R"(as "PRECIO%1")")
                    .arg(k);
     }
     sql += QStringLiteral(R"( from "Productos" a inner join "Costos" c on c."Producto" = )"
