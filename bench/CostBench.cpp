@@ -207,7 +207,7 @@ int main(int argc, char* argv[])
             }
             copy.post();
         }
-        SheetLoader::replaceRows(copy, staged);
+        staged.takeRowsFrom(copy);
     }
     const int toSave = staged.rowCount();
     timer.restart();

@@ -123,6 +123,33 @@ void StagingTable::emptyDataSet()
     changed();
 }
 
+void StagingTable::takeRowsFrom(StagingTable& other)
+{
+    bool sameFields = other.m_fields.size() == m_fields.size();
+    for (int f = 0; sameFields && f < m_fields.size(); ++f) {
+        sameFields = other.m_fields[f].type == m_fields[f].type &&
+                     other.m_fields[f].width == m_fields[f].width;
+    }
+    if (!sameFields || other.m_indexField != m_indexField || other.m_edit)
+        throw StagingError(QStringLiteral("%1: las filas de %2 no tienen los mismos campos")
+                               .arg(objectName(), other.objectName()));
+    clearRows();
+    for (const std::unique_ptr<Row>& row : other.m_storage)
+        row->sequence += m_nextSequence;
+    m_nextSequence += other.m_nextSequence;
+    m_storage = std::move(other.m_storage);
+    m_order = std::move(other.m_order);
+    m_tree = std::move(other.m_tree);
+    m_indexes = std::move(other.m_indexes);
+    m_orderDirty = other.m_orderDirty;
+    m_deleted = other.m_deleted;
+    m_live = other.m_live;
+    other.clearRows();
+    other.changed();
+    first();
+    changed();
+}
+
 void StagingTable::changed()
 {
     if (m_disabledControls > 0)

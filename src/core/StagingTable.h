@@ -60,6 +60,11 @@ public:
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
     void emptyDataSet();
+    // Replaces this table's rows with those of another table of the same fields, which is left
+    // empty: a loader fills a scratch table and moves its rows over only once the load succeeded.
+    // Row ids stay unique: the moved rows get ids this table never gave. StagingError when the
+    // fields differ.
+    void takeRowsFrom(StagingTable& other);
 
     // Cursor.
     void first();

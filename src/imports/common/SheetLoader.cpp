@@ -2,7 +2,6 @@
 
 #include "Bitacora.h"
 #include "CellText.h"
-#include "ControlsDisabled.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
 #include "Rejections.h"
@@ -27,32 +26,6 @@ void SheetLoader::copyFields(const StagingTable& from, StagingTable& to)
     for (const StagingField& field : from.fields())
         to.addField(field.name, field.type, field.width, field.masked);
     to.setIndexFieldName(from.indexFieldName());
-}
-
-void SheetLoader::replaceRows(const StagingTable& from, StagingTable& to)
-{
-    ControlsDisabled quiet(to);
-    to.emptyDataSet();
-    const QList<StagingField>& fields = from.fields();
-    for (int row = 0; row < from.rowCount(); ++row) {
-        to.append();
-        for (int f = 0; f < fields.size(); ++f) {
-            switch (fields[f].type) {
-            case FieldType::Text:
-                to.setText(f, from.textAt(row, f));
-                break;
-            case FieldType::Float:
-                to.setNumber(f, from.valueAt(row, f).toDouble());
-                break;
-            case FieldType::Integer:
-                to.setInteger(f, from.valueAt(row, f).toInt());
-                break;
-            }
-        }
-        to.setSourceRow(from.sourceRowAt(row));
-        to.post();
-    }
-    to.first();
 }
 
 SheetLoader::SheetLoader(const SheetLayout& layout, StagingTable& table)
@@ -93,7 +66,7 @@ void SheetLoader::load(const QString& path)
         staged.post();
     }
 
-    replaceRows(staged, m_table);
+    m_table.takeRowsFrom(staged);
     for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
         if (m_rejections)

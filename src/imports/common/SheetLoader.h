@@ -39,9 +39,9 @@ public:
     void load(const QString& path);
 
     // The scratch-table rule, for loaders of layouts of their own: rows are gathered in a table
-    // with the staged table's fields and replace the staged rows only once the load succeeded.
+    // with the staged table's fields (copyFields) and replace the staged rows with
+    // StagingTable::takeRowsFrom only once the load succeeded.
     static void copyFields(const StagingTable& from, StagingTable& to);
-    static void replaceRows(const StagingTable& from, StagingTable& to);
 
 private:
     bool isRepeat(const StagingTable& staged, const QStringList& cells) const;

@@ -98,7 +98,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
         return false;
     }
 
-    SheetLoader::replaceRows(staged, target);
+    target.takeRowsFrom(staged);
     for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, module, procedure);
         m_rejections.add(ImportStep::Buscar, row, line);
