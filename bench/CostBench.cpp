@@ -167,22 +167,38 @@ int main(int argc, char* argv[])
                     firstSamples[n - 1] / 1024.0, peak / 1024.0);
     }
 
-    // Buscar against unzip -p of the sheet.
-    QElapsedTimer timer;
-    timer.start();
-    const bool loaded = costs.ValidarColumnasCostos(path) && costs.CargarCostos(path);
-    const double loadMs = msSince(timer);
-    timer.restart();
-    QProcess unzip;
-    unzip.setStandardOutputFile(QProcess::nullDevice());
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
-    const bool unzipped = unzip.waitForFinished(600'000) && unzip.exitCode() == 0;
-    const double unzipMs = msSince(timer);
-    std::printf("Buscar of the export (%s, %d rows staged): %.2f s; unzip -p of its sheet: %s "
-                "%.2f s; ratio %.2f (target <= 3)\n",
+    // Buscar against unzip -p of the sheet, alternating, the best of three each. The header
+    // check reads the sheet (and keeps it for the load); the load converts and stages the rows.
+    // Each round reads a fresh copy, so that no round finds the sheet the one before kept.
+    double loadMs = 1e300, checkMs = 0, unzipMs = 1e300;
+    bool loaded = true, unzipped = true;
+    for (int round = 0; round < 3; ++round) {
+        const QString copy = path + QStringLiteral(".%1.xlsx").arg(round);
+        QFile::copy(path, copy);
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = costs.ValidarColumnasCostos(copy);
+        const double check = msSince(timer);
+        ok = ok && costs.CargarCostos(copy);
+        const double load = msSince(timer);
+        loaded = loaded && ok;
+        if (load < loadMs) {
+            loadMs = load;
+            checkMs = check;
+        }
+        timer.restart();
+        QProcess unzip;
+        unzip.setStandardOutputFile(QProcess::nullDevice());
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), copy, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzipped = unzipped && unzip.waitForFinished(600'000) && unzip.exitCode() == 0;
+        unzipMs = std::min(unzipMs, msSince(timer));
+    }
+    std::printf("Buscar of the export (%s, %d rows staged): %.2f s (reading the sheet %.2f s); "
+                "unzip -p of its sheet: %s %.2f s; ratio %.2f (target <= 3)\n",
                 loaded ? "loaded" : "NOT LOADED", session.FDMActuCosto.rowCount(), loadMs / 1000.0,
-                unzipped ? "" : "(unzip failed)", unzipMs / 1000.0, loadMs / unzipMs);
+                checkMs / 1000.0, unzipped ? "" : "(unzip failed)", unzipMs / 1000.0,
+                loadMs / unzipMs);
 
     // Guardar of the first `saved` rows, each with a new cost and prices.
     StagingTable& staged = session.FDMActuCosto;
@@ -210,7 +226,8 @@ int main(int argc, char* argv[])
         staged.takeRowsFrom(copy);
     }
     const int toSave = staged.rowCount();
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     const SaveOutcome outcome = costs.ActualizaCostos();
     const double saveMs = msSince(timer);
 
