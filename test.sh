@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need (root), builds, starts a Firebird server for the server tests
-# and runs every test with CTest.
+# and runs every test with CTest; then builds and runs the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,3 +13,40 @@ cmake --build build -j"$(nproc)"
 eval "$(scripts/firebird-server.sh start)"
 trap 'scripts/firebird-server.sh stop' EXIT
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The .deb, unpacked into a scratch root, runs from there.
+scripts/package-test.sh build
+
+# The sanitizer build: its own folder, no benchmarks. -O1 keeps it quick enough to run in full.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+launcher=()
+if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DTREVASOL_BUILD_BENCH=OFF -DTREVASOL_FUZZ=OFF > /dev/null
+cmake --build build-asan -j"$(nproc)"
+
+# Every report goes to a file as well, so one from a child process (the CLI tests run
+# trevasol-cli) fails the run even where the test does not look at its exit status. Leaks are
+# suppressed only inside libraries we do not own (tests/sanitizers/lsan.supp).
+reports="$PWD/build-asan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# Freed memory is overwritten: a stale read that only Qt's own (uninstrumented) code makes
+# then fails loudly instead of finding the old bytes still there.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+status=0
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
+if compgen -G "$reports/*" > /dev/null; then
+    cat "$reports"/* >&2
+    echo "test.sh: the sanitizers reported faults (above)" >&2
+    status=1
+fi
+exit "$status"

@@ -10,11 +10,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev
-    xdg-utils
+    xdg-utils qt6-translations-l10n
+    dpkg-dev
 )
 for arg in "$@"; do
     case "$arg" in
-        --test) packages+=(firebird3.0-server python3-xlrd) ;;
+        --test) packages+=(firebird3.0-server python3-xlrd desktop-file-utils) ;;
         --bench) packages+=(python3-openpyxl unzip time) ;;
         *) echo "uso: $0 [--test] [--bench]" >&2; exit 2 ;;
     esac

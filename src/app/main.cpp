@@ -4,13 +4,17 @@
 #include "GuiOperator.h"
 #include "ImportSession.h"
 #include "MainWindow.h"
+#include "QtTranslations.h"
 #include "QuartzStyle.h"
+#include "SignalCloser.h"
 #include "StoreConnection.h"
+#include "WindowOptions.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 namespace {
 
@@ -32,17 +36,20 @@ Credentials promptCredentials(const QString& databaseName)
 
 int main(int argc, char* argv[])
 {
+    if (const auto status = WindowOptions::answerInfoOptions(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trevasol"));
+    if (const auto status = WindowOptions::apply(QApplication::arguments()))
+        return *status;
+    // Installed where it cannot write, the window leaves its templates among the documents
+    // (made when missing; the home folder if that fails).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    AppFolder::setUserTemplateFolder(documents);
+    if (AppFolder::layout().kind == FolderLayout::Kind::User && !QDir().mkpath(documents))
+        AppFolder::setUserTemplateFolder(QDir::homePath());
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("carpeta"),
-                      QStringLiteral("Carpeta de zentaflo.ini, las plantillas y LogTrevasol."),
-                      QStringLiteral("DIR")});
-    parser.process(app);
-    if (parser.isSet(QStringLiteral("carpeta")))
-        AppFolder::setPath(parser.value(QStringLiteral("carpeta")));
+    installQtTranslations(app); // without the catalogue, Qt's own buttons stay in English
 
     applyQuartzStyle(app); // without it the window keeps the default look
     GuiOperator gui;
@@ -52,6 +59,9 @@ int main(int argc, char* argv[])
     ImportSession session;
     MainWindow window(session);
     gui.setParent(&window);
+    gui.setProgressDisplay(
+        [&window](qint64 done, qint64 total) { window.showProgress(done, total); });
+    new SignalCloser(window); // before the connection: it puts the handlers back after attaching
     if (!window.FormCreate())
         return 1;
     window.show();

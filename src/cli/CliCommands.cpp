@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "AppFolder.h"
 #include "AppVersion.h"
 #include "ImportSession.h"
 #include "TrevasolError.h"
@@ -7,20 +8,26 @@
 #include <QTextStream>
 #include <cstdio>
 
-void printUsage()
+void printUsage(std::FILE* to)
 {
     std::fputs(
         "uso: trevasol-cli [--carpeta DIR] COMANDO\n"
+        "     trevasol-cli --help | --version\n"
         "  demo                      crea la base de datos de demostracion y zentaflo.ini\n"
         "  estado                    se conecta y muestra version, base, precios y almacenes\n"
         "  hoja ARCHIVO              muestra la primera hoja como la leen los cargadores\n"
         "  plantilla TIPO            escribe la plantilla del tipo y muestra su ruta\n"
         "  importar TIPO ARCHIVO [--verificar] [--guardar] [--sin-clave-sat] [--csv SALIDA]\n"
+        "                        [--rechazados ARCHIVO.xlsx]\n"
         "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
         "      caracteristicas, presentaciones, costos\n"
         "--carpeta DIR hace las veces de la carpeta del programa (zentaflo.ini, plantillas,\n"
-        "LogTrevasol).\n",
-        stderr);
+        "LogTrevasol). Sin ella se usa la carpeta del programa si se puede escribir en ella;\n"
+        "si no, zentaflo.ini va en $XDG_CONFIG_HOME/trevasol, LogTrevasol en\n"
+        "$XDG_DATA_HOME/trevasol y las plantillas en la carpeta actual. 'estado' dice cuales.\n"
+        "Los renglones que no se guardan se escriben en ARCHIVO_rechazados.xlsx junto al\n"
+        "libro (o en --rechazados) y su ruta sale en la salida de errores.\n",
+        to);
 }
 
 int runEstado(const QStringList& args)
@@ -29,6 +36,14 @@ int runEstado(const QStringList& args)
         printUsage();
         return CliExit::usage;
     }
+    // The folders first, so that a failed connection still says where it looked.
+    const FolderLayout& layout = AppFolder::layout();
+    QTextStream folders(stdout);
+    folders << "Carpeta: " << layout.dataFolder << " (" << layout.kindName() << ")\n"
+            << "Configuracion: " << AppFolder::configFile(QStringLiteral("zentaflo.ini")) << '\n'
+            << "Plantillas: " << layout.templateFolder << '\n';
+    folders.flush();
+
     ImportSession session;
     try {
         if (!session.FormCreate())

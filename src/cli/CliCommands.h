@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdio>
 
 // Exit statuses of trevasol-cli.
 namespace CliExit {
@@ -8,7 +9,11 @@ constexpr int ok = 0;
 constexpr int failed = 1; // a step did not report success, or a file could not be read
 constexpr int usage = 2;
 constexpr int noConnection = 3;
-constexpr int refused = 4; // Guardar ended but the store refused some rows
+constexpr int refused = 4;       // Guardar ended but the store refused some rows
+constexpr int logNotWritten = 5; // everything else went well, but a log entry was lost
+// Stopped by a signal at a record boundary: 128 + the signal, as a shell reports it (130
+// SIGINT, 143 SIGTERM).
+constexpr int signalBase = 128;
 } // namespace CliExit
 
 // One command each; args are what follows the command word. --carpeta is already applied.
@@ -18,4 +23,5 @@ int runHoja(const QStringList& args);
 int runPlantilla(const QStringList& args);
 int runImportar(const QStringList& args);
 
-void printUsage();
+// The usage text; on standard output when asked for with --help.
+void printUsage(std::FILE* to = stderr);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-// Creates the demo store and its zentaflo.ini in the program's folder (or --carpeta), each only
+// Creates the demo store and its zentaflo.ini in the program's folders (or --carpeta), each only
 // when missing, and prints the database path.
 int runDemo(const QStringList& args)
 {
@@ -14,7 +14,8 @@ int runDemo(const QStringList& args)
         return CliExit::usage;
     }
     try {
-        const QString path = DemoStore::ensureDemo(AppFolder::path());
+        const QString path =
+            DemoStore::ensureDemo(AppFolder::layout().configFolder, AppFolder::layout().dataFolder);
         std::printf("%s\n", qPrintable(path));
     } catch (const TrevasolError& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));

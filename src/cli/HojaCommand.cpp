@@ -30,8 +30,10 @@ int runHoja(const QStringList& args)
     try {
         const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(args.first());
         bool written = write(SheetListing::extentLine(*sheet));
-        for (int row = 1; written && row <= sheet->lastRow(); ++row)
-            written = write(SheetListing::rowLine(*sheet, row));
+        // Rows and columns end at the last value: a formatted cell at the sheet's edge must not
+        // print gigabytes of tabs.
+        for (int row = 1; written && row <= sheet->lastValueRow(); ++row)
+            written = write(SheetListing::rowLine(*sheet, row, sheet->lastValueColumn()));
         if (!written || std::fflush(stdout) != 0) {
             printError(QStringLiteral("No se pudo escribir la salida."));
             return CliExit::failed;

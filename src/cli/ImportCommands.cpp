@@ -3,6 +3,8 @@
 #include "ImportWorkflow.h"
 #include "Importer.h"
 #include "StagingCsv.h"
+#include "StopRequest.h"
+#include "StopSignals.h"
 #include "TrevasolError.h"
 
 #include <QFileInfo>
@@ -93,6 +95,7 @@ int runImportar(const QStringList& args)
     QStringList positional;
     bool verify = false, save = false, checkSat = true;
     QString csvPath;
+    QString rejectedPath;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--verificar"))
@@ -103,6 +106,8 @@ int runImportar(const QStringList& args)
             checkSat = false;
         else if (arg == QLatin1String("--csv") && i + 1 < args.size())
             csvPath = args.at(++i);
+        else if (arg == QLatin1String("--rechazados") && i + 1 < args.size())
+            rejectedPath = args.at(++i);
         else if (arg.startsWith(QLatin1String("--")))
             return usageError(QStringLiteral("opcion desconocida: ") + arg);
         else
@@ -110,6 +115,10 @@ int runImportar(const QStringList& args)
     }
     if (positional.size() != 2)
         return usageError(QStringLiteral("importar necesita TIPO y ARCHIVO"));
+    // The rejected rows take two sheets, which only .xlsx holds.
+    if (!rejectedPath.isEmpty() &&
+        !rejectedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return usageError(QStringLiteral("--rechazados necesita un archivo .xlsx"));
 
     ImportSession session;
     Importer* importer = findImporter(session, positional.at(0));
@@ -122,6 +131,8 @@ int runImportar(const QStringList& args)
 
     CliControls controls(*importer, QFileInfo(positional.at(1)).absoluteFilePath(), checkSat);
     ImportWorkflow workflow(*importer, controls);
+    if (!rejectedPath.isEmpty())
+        workflow.setRejectedRowsPath(QFileInfo(rejectedPath).absoluteFilePath());
     auto exportCsv = [&]() -> bool {
         if (csvPath.isEmpty())
             return true;
@@ -137,11 +148,25 @@ int runImportar(const QStringList& args)
         session.FormClose();
         return status;
     };
+    // Whole records done are committed; say how many and end with the signal's status.
+    auto stopped = [&] {
+        std::fprintf(stderr, "%s\n", workflow.stopReport().toLocal8Bit().constData());
+        return finish(CliExit::signalBase + StopRequest::signal());
+    };
 
-    if (workflow.buscarClick() != HandlerResult::Succeeded ||
-        (verify && workflow.verificarClick() != HandlerResult::Succeeded)) {
+    if (workflow.buscarClick() != HandlerResult::Succeeded) {
         exportCsv();
         return finish(CliExit::failed);
+    }
+    if (verify) {
+        StopSignals::StoppableStep stoppable;
+        const HandlerResult verified = workflow.verificarClick();
+        if (verified == HandlerResult::Stopped)
+            return stopped();
+        if (verified != HandlerResult::Succeeded) {
+            exportCsv();
+            return finish(CliExit::failed);
+        }
     }
     if (!exportCsv())
         return finish(CliExit::failed);
@@ -151,7 +176,10 @@ int runImportar(const QStringList& args)
     // start).
     if (!controls.isButtonEnabled(TabButton::Guardar))
         return finish(usageError(QStringLiteral("--guardar necesita --verificar")));
+    StopSignals::StoppableStep stoppable;
     switch (workflow.guardarClick()) {
+    case HandlerResult::Stopped:
+        return stopped();
     case HandlerResult::Succeeded:
         return finish(CliExit::ok);
     case HandlerResult::SucceededWithRefusals:

@@ -4,7 +4,12 @@
 
 QString GetAppVersion()
 {
-    return QStringLiteral("Ver %1.%2.%3.%4")
+    return QStringLiteral("Ver ") + appVersionNumber();
+}
+
+QString appVersionNumber()
+{
+    return QStringLiteral("%1.%2.%3.%4")
         .arg(TREVASOL_VERSION_MAJOR)
         .arg(TREVASOL_VERSION_MINOR)
         .arg(TREVASOL_VERSION_PATCH)

@@ -3,7 +3,6 @@
 #include "AppFolder.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
-#include "TrevasolError.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,33 @@ std::function<QDateTime()>& testClock()
 QDateTime now()
 {
     return testClock() ? testClock()() : QDateTime::currentDateTime();
+}
+
+struct Failures
+{
+    bool said = false;    // the box has been shown in this run
+    bool dropped = false; // an entry has been lost in this run
+};
+
+Failures& failures()
+{
+    static Failures state;
+    return state;
+}
+
+// Appends bytes to the file, creating it; empty when they are on disk, else the reason. Every
+// step is checked: a full disk shows only when the buffer is flushed.
+QString appendTo(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return QString();
 }
 
 } // namespace
@@ -45,22 +71,23 @@ void setClock(std::function<QDateTime()> clockFunction)
     testClock() = std::move(clockFunction);
 }
 
+bool entriesDropped()
+{
+    return failures().dropped;
+}
+
+void resetFailures()
+{
+    failures() = Failures();
+}
+
 } // namespace ActivityLog
 
 void Bitacora(const QString& DescErr, const QString& NombProg, const QString& NomProced)
 {
     const QDateTime stamp = now();
-    const QString folder = ActivityLog::dayFolder(stamp.date());
     const QString path = ActivityLog::filePath(stamp.date());
-    QDir().mkpath(folder); // a failure shows up when the file cannot be created
-
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly))
-            throw InputOutputError(
-                QStringLiteral("No se pudo crear el archivo %1: %2").arg(path, file.errorString()));
-        file.close();
-    }
+    QDir().mkpath(ActivityLog::dayFolder(stamp.date())); // a failure shows up at the open
 
     const RegionalFormat& format = RegionalFormat::current();
     const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
@@ -70,15 +97,19 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);
 
-    for (int attempt = 1; attempt <= ActivityLog::openAttempts; ++attempt) {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            file.write(bytes);
-            file.close();
-            return;
-        }
+    QString reason = appendTo(path, bytes);
+    if (reason.isEmpty())
+        return;
+    if (!failures().said) {
+        failures().said = true;
         currentOperator().showMessage(QStringLiteral("Informacion"),
-                                      QStringLiteral("No se encuentra el archivo de Bitacora"),
-                                      MessageIcon::Information, false);
+                                      QStringLiteral("No se encuentra el archivo de Bitacora") +
+                                          QLatin1Char('\n') + path + QStringLiteral(": ") + reason,
+                                      MessageIcon::Warning, false);
+        // The operator may have freed the disk or the folder meanwhile.
+        reason = appendTo(path, bytes);
+        if (reason.isEmpty())
+            return;
     }
-    // Still closed after the last attempt: the entry is dropped, the caller goes on.
+    failures().dropped = true;
 }

@@ -6,9 +6,12 @@
 #include <functional>
 
 // Appends one line to today's activity log, LogTrevasol/<year>/<month>/<day>/Bitacora_d_m_yyyy.txt
-// beside the executable: "==> date time ==> DescErr ==> NombProg ==>NomProced", CRLF-ended, in the
-// system's 8-bit encoding. A daily file that cannot be created raises InputOutputError; one that
-// cannot be opened for appending is retried a few times and the entry dropped.
+// in the program's folder (AppFolder::path()):
+// "==> date time ==> DescErr ==> NombProg ==>NomProced", CRLF-ended, in the system's 8-bit
+// encoding. Never raises: an entry that cannot be written (no folder, no right to write, a full
+// disk) is dropped and the caller goes on. The first such failure of a run is said in a box that
+// names the file and the reason, and the entry is tried once more after it; later failures are
+// dropped without a word, so a broken log costs one box, not one per line.
 void Bitacora(const QString& DescErr, const QString& NombProg, const QString& NomProced);
 
 namespace ActivityLog {
@@ -17,8 +20,10 @@ namespace ActivityLog {
 QString dayFolder(const QDate& day);
 QString filePath(const QDate& day);
 
-// How many times an entry is tried before it is dropped.
-constexpr int openAttempts = 3;
+// Whether an entry of this run was dropped; the CLI then ends with a failure status.
+bool entriesDropped();
+// Forgets earlier failures, as a new run starts (tests).
+void resetFailures();
 
 // Tests replace the clock to cross a change of day; an empty function restores the real one.
 void setClock(std::function<QDateTime()> clock);

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 OperatorInterface*& installed()
@@ -10,12 +11,45 @@ OperatorInterface*& installed()
 }
 } // namespace
 
+StderrOperator::StderrOperator() : StderrOperator(stderr) {}
+
+StderrOperator::StderrOperator(std::FILE* out) : m_out(out), m_terminal(isatty(fileno(out)) == 1) {}
+
 bool StderrOperator::showMessage(const QString& caption, const QString& text, MessageIcon, bool)
 {
+    clearProgressLine();
     const QByteArray line = (caption + QStringLiteral(": ") + text).toLocal8Bit();
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
+    std::fprintf(m_out, "%s\n", line.constData());
+    std::fflush(m_out);
     return false;
+}
+
+void StderrOperator::showProgress(qint64 done, qint64 total)
+{
+    // A file or a pipe gets no progress: it would only fill a log with lines.
+    if (!m_terminal)
+        return;
+    if (total <= 0) {
+        clearProgressLine();
+        return;
+    }
+    // A few updates a second are enough for the eye and cost nothing next to the rows.
+    if (m_lineShown && m_sinceLine.isValid() && m_sinceLine.elapsed() < 250 && done < total)
+        return;
+    std::fprintf(m_out, "\r%lld de %lld\x1b[K", static_cast<long long>(done),
+                 static_cast<long long>(total));
+    std::fflush(m_out);
+    m_lineShown = true;
+    m_sinceLine.start();
+}
+
+void StderrOperator::clearProgressLine()
+{
+    if (!m_lineShown)
+        return;
+    std::fputs("\r\x1b[K", m_out);
+    std::fflush(m_out);
+    m_lineShown = false;
 }
 
 void setOperator(OperatorInterface* op)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <cstdio>
 
 enum class MessageIcon
 {
@@ -24,19 +26,34 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Lets the window handle pending events between the rows of a long loop.
     virtual void processEvents() = 0;
-    // How far a long step has gone: done of total rows; total 0 ends the display.
+    // How far a long step has gone: done of total rows; total 0 ends the display. Called for
+    // every row: an operator shows only a few updates a second.
     virtual void showProgress(qint64 /*done*/, qint64 /*total*/) {}
 };
 
 // Prints every box as "<caption>: <text>" on standard error and answers No; used by the CLI
-// and whenever nobody installed another operator.
+// and whenever nobody installed another operator. When standard error is a terminal, progress
+// is one line rewritten in place a few times a second; otherwise it prints none.
 class StderrOperator : public OperatorInterface
 {
 public:
+    StderrOperator();
+    // out: where boxes and progress go (tests hand in a terminal of their own).
+    explicit StderrOperator(std::FILE* out);
+
     bool showMessage(const QString& caption, const QString& text, MessageIcon icon,
                      bool askYesNo) override;
     void setBusy(bool) override {}
     void processEvents() override {}
+    void showProgress(qint64 done, qint64 total) override;
+
+private:
+    void clearProgressLine();
+
+    std::FILE* m_out;
+    bool m_terminal;
+    bool m_lineShown = false;
+    QElapsedTimer m_sinceLine;
 };
 
 void setOperator(OperatorInterface* op);
@@ -51,6 +68,31 @@ void processPendingEvents();
 
 // Tells the operator how far a long step has gone (done of total rows); total 0 ends it.
 void reportProgress(qint64 done, qint64 total);
+
+// The progress of one long loop: reports 0 of total at once, one more row at each step(), and
+// ends the display however the loop ends.
+//
+//     ProgressScope progress(table.rowCount());
+//     for (each row) { progress.step(); ... }
+class ProgressScope
+{
+public:
+    explicit ProgressScope(qint64 total) : m_total(total) { reportProgress(0, total); }
+    ~ProgressScope() { reportProgress(0, 0); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    // One more row done; lets the window breathe too.
+    void step()
+    {
+        reportProgress(++m_done, m_total);
+        processPendingEvents();
+    }
+
+private:
+    qint64 m_total;
+    qint64 m_done = 0;
+};
 
 // Shows the hourglass for as long as it lives.
 class BusyCursor

@@ -17,6 +17,9 @@ QString FileDialog::getOpenWorkbook(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("opdgExcel"));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog speaks the translations loaded at start-up; a desktop's native one would
+    // follow the machine's locale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({QStringLiteral("Excel 2007 (*.xls)"),
                            QStringLiteral("Excel 2013 (*.xlsx)"),
                            QStringLiteral("LibreOffice (*.ods)")});

@@ -2,8 +2,10 @@
 
 #include "FileDialog.h"
 #include "Importer.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "StagingTableModel.h"
+#include "StopRequest.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -100,14 +102,14 @@ ImportTab::ImportTab(Importer& importer, QWidget* parent)
     layout->addWidget(footer);
 
     connect(m_plantilla, &QPushButton::clicked, this,
-            [this] { run([this] { m_workflow.plantillaClick(); }); });
+            [this] { run(TabButton::Plantilla, [this] { m_workflow.plantillaClick(); }); });
     connect(m_buscar, &QPushButton::clicked, this,
-            [this] { run([this] { m_workflow.buscarClick(); }); });
+            [this] { run(TabButton::Buscar, [this] { m_workflow.buscarClick(); }); });
     if (m_verificar)
         connect(m_verificar, &QPushButton::clicked, this,
-                [this] { run([this] { m_workflow.verificarClick(); }); });
+                [this] { run(TabButton::Verificar, [this] { m_workflow.verificarClick(); }); });
     connect(m_guardar, &QPushButton::clicked, this,
-            [this] { run([this] { m_workflow.guardarClick(); }); });
+            [this] { run(TabButton::Guardar, [this] { m_workflow.guardarClick(); }); });
 }
 
 QPushButton* ImportTab::makeButton(const QString& action, const QString& caption, const QIcon& icon)
@@ -119,9 +121,18 @@ QPushButton* ImportTab::makeButton(const QString& action, const QString& caption
     return button;
 }
 
-template <typename Handler> void ImportTab::run(Handler handler)
+template <typename Handler> void ImportTab::run(TabButton clicked, Handler handler)
 {
-    handler();
+    // The handlers catch our own errors; anything else must not reach the event loop, which
+    // would end the program. It is shown and the tab stays usable.
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
+                         QMessageBox::Ok);
+        setButtonEnabled(clicked, true);
+        setOptionEnabled(true);
+    }
     Q_EMIT handlerFinished();
 }
 
@@ -185,6 +196,20 @@ void ImportTab::templateWritten(const QString& path)
                                   "Se guardo en: ") +
                        path,
                    3);
+}
+
+void ImportTab::rejectedRowsWritten(const QString& path)
+{
+    // A step stopped by the window's close: no box, the file waits beside the input.
+    if (StopRequest::isRequested())
+        return;
+    if (!MSG_Simple(
+            ImportWorkflow::rejectedRowsText(path) + QStringLiteral("\n¿Desea abrirlo ahora?"), 2))
+        return;
+    if (!templateOpener()(path))
+        MSG_Simple(
+            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: ") + path,
+            3);
 }
 
 void ImportTab::setTemplateOpener(std::function<bool(const QString&)> opener)

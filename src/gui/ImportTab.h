@@ -32,9 +32,11 @@ public:
     void setOptionEnabled(bool enabled) override;
     bool isOptionChecked() const override;
     void templateWritten(const QString& path) override;
+    // Says where the rejected rows went and offers to open that workbook.
+    void rejectedRowsWritten(const QString& path) override;
 
-    // How a written template is opened for the operator; tests replace it. The default opens it
-    // with the desktop's application for the file.
+    // How a written template or rejected-rows workbook is opened for the operator; tests
+    // replace it. The default opens it with the desktop's application for the file.
     static void setTemplateOpener(std::function<bool(const QString&)> opener);
 
 Q_SIGNALS:
@@ -44,7 +46,7 @@ Q_SIGNALS:
 private:
     QPushButton* makeButton(const QString& action, const QString& caption, const QIcon& icon);
     QPushButton* button(TabButton button) const;
-    template <typename Handler> void run(Handler handler);
+    template <typename Handler> void run(TabButton clicked, Handler handler);
 
     Importer& m_importer;
     ImportWorkflow m_workflow;

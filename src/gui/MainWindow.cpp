@@ -5,12 +5,15 @@
 #include "ImportTab.h"
 #include "Importer.h"
 #include "MessageBox.h"
+#include "StopRequest.h"
 #include "TrevasolError.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -43,11 +46,13 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
     m_bar->setFixedHeight(24);
     m_bar->setTextVisible(false);
     m_bar->setValue(0);
+    buildStatusBar(background);
 
     auto* inner = new QVBoxLayout(background);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addWidget(m_pages, 1);
+    inner->addWidget(m_status);
     inner->addWidget(m_bar);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -58,11 +63,46 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void MainWindow::buildStatusBar(QWidget* parent)
+{
+    m_status = new QStatusBar(parent);
+    m_status->setObjectName(QStringLiteral("sbEstado"));
+    m_status->setSizeGripEnabled(false);
+    m_progressText = new QLabel(m_status);
+    m_progressText->setObjectName(QStringLiteral("lblProgreso"));
+    m_progressBar = new QProgressBar(m_status);
+    m_progressBar->setObjectName(QStringLiteral("pbProgreso"));
+    m_progressBar->setTextVisible(false);
+    // Per mille, so that any row count fits the bar's range.
+    m_progressBar->setRange(0, 1000);
+    m_status->addWidget(m_progressText);
+    m_status->addWidget(m_progressBar, 1);
+    m_status->hide();
+}
+
+void MainWindow::showProgress(qint64 done, qint64 total)
+{
+    if (total <= 0) {
+        m_status->hide();
+        return;
+    }
+    done = qBound<qint64>(0, done, total);
+    m_progressText->setText(QStringLiteral("%1 de %2").arg(done).arg(total));
+    m_progressBar->setValue(int(done * 1000 / total));
+    m_status->show();
+}
+
 bool MainWindow::FormCreate()
 {
     setWindowTitle(captionPrefix + GetAppVersion());
-    if (!m_session.connectStore())
+    try {
+        if (!m_session.connectStore())
+            return false;
+    } catch (const std::exception& e) {
+        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
+                         QMessageBox::Ok);
         return false;
+    }
     for (ImportTab* tab : m_tabs) {
         if (tab->workflow().importer().hasVerify()) {
             tab->setButtonEnabled(TabButton::Verificar, false);
@@ -72,10 +112,9 @@ bool MainWindow::FormCreate()
     m_pages->setCurrentIndex(0);
     try {
         m_session.prepare();
-    } catch (const TrevasolError& e) {
+    } catch (const std::exception& e) {
         // The window still opens with what the start-up got done.
-        MessageBox::show(this, QStringLiteral("Trevasol"),
-                         e.className() + QStringLiteral(": ") + e.message(), QMessageBox::Critical,
+        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
                          QMessageBox::Ok);
     }
     return true;
@@ -93,9 +132,11 @@ bool MainWindow::anyHandlerRunning() const
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A long routine is turning the event loop: closing the connection under it would pull
-    // the store away mid-row, so the close waits for the routine to end.
+    // the store away mid-row, so the close waits for the routine, and a save or verification
+    // is asked to end at its next record boundary rather than run to its last row.
     if (anyHandlerRunning()) {
         m_closePending = true;
+        StopRequest::request();
         event->ignore();
         return;
     }
@@ -109,4 +150,6 @@ void MainWindow::FormClose()
         return;
     m_closed = true;
     m_session.FormClose();
+    // A stop asked for by this close has been served.
+    StopRequest::clear();
 }

@@ -5,7 +5,9 @@
 
 class ImportSession;
 class ImportTab;
+class QLabel;
 class QProgressBar;
+class QStatusBar;
 class QTabWidget;
 
 // The main window (FPrincipal): nine import tabs in page order over the progress bar. It holds
@@ -26,16 +28,24 @@ public:
     ImportTab* tab(int page) const { return m_tabs.value(page); }
     QTabWidget* pages() const { return m_pages; }
 
+    // How far the running Buscar, Verificar or Guardar has gone, in the status bar: "done de
+    // total" and a bar. Total 0 hides it.
+    void showProgress(qint64 done, qint64 total);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool anyHandlerRunning() const;
+    void buildStatusBar(QWidget* parent);
     void FormClose();
 
     ImportSession& m_session;
-    QTabWidget* m_pages = nullptr; // pgcOpciones
-    QProgressBar* m_bar = nullptr; // pbBarra, never moved by an operation
+    QTabWidget* m_pages = nullptr;  // pgcOpciones
+    QProgressBar* m_bar = nullptr;  // pbBarra, never moved by an operation
+    QStatusBar* m_status = nullptr; // shown only while a long step reports progress
+    QLabel* m_progressText = nullptr;
+    QProgressBar* m_progressBar = nullptr;
     QList<ImportTab*> m_tabs;
     bool m_closePending = false;
     bool m_closed = false;

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "TrevasolError.h"
+
 namespace {
 QMessageBox::StandardButton s_nextAnswer = QMessageBox::NoButton;
 QStringList s_answered;
@@ -30,4 +32,11 @@ QStringList MessageBox::answered()
 void MessageBox::clearAnswered()
 {
     s_answered.clear();
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* ours = dynamic_cast<const TrevasolError*>(&error))
+        return ours->className() + QStringLiteral(": ") + ours->message();
+    return QString::fromLocal8Bit(error.what());
 }

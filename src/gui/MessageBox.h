@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <exception>
 
 // Every message box of the window goes through here, so GUI tests can answer them without a
 // human: after setNextAnswer() the next boxes are answered at once and not shown.
@@ -18,3 +19,6 @@ public:
     static QStringList answered();
     static void clearAnswered();
 };
+
+// "class name: message" of one of our errors, the plain text of any other.
+QString errorText(const std::exception& error);

@@ -25,13 +25,22 @@ int StagingTableModel::rowCount(const QModelIndex& parent) const
 
 int StagingTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_table.fieldCount();
+    if (parent.isValid() || m_table.fieldCount() == 0)
+        return 0;
+    return m_table.fieldCount() + 1; // the fields, then "Motivo"
+}
+
+bool StagingTableModel::isReasonColumn(int column) const
+{
+    return column == m_table.fieldCount();
 }
 
 QVariant StagingTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (isReasonColumn(index.column()))
+        return role == Qt::DisplayRole ? QVariant(m_table.reasonAt(index.row())) : QVariant();
     const StagingField& field = m_table.fields().at(index.column());
     if (role == Qt::TextAlignmentRole && field.type != FieldType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -53,5 +62,7 @@ QVariant StagingTableModel::headerData(int section, Qt::Orientation orientation,
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
+    if (isReasonColumn(section))
+        return QStringLiteral("Motivo");
     return m_table.fields().value(section).name;
 }

@@ -6,7 +6,8 @@ class StagingTable;
 
 // Shows a staging table in a read-only grid. It follows the table's reset signal, so a load
 // that disables the table's controls costs the grid one repaint, not one per row. Masked
-// columns show a fixed mask instead of their text.
+// columns show a fixed mask instead of their text. A last column, "Motivo", shows why a row
+// still staged was not saved.
 class StagingTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
 
 private:
     void refresh();
+    bool isReasonColumn(int column) const;
 
     StagingTable& m_table;
 };

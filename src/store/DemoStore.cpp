@@ -191,7 +191,12 @@ void create(const QString& path, bool withDemoData, bool withGroupTrigger)
 
 QString ensureDemo(const QString& folder)
 {
-    const QDir dir(folder);
+    return ensureDemo(folder, folder);
+}
+
+QString ensureDemo(const QString& iniFolder, const QString& databaseFolder)
+{
+    const QDir dir(databaseFolder);
     const QString databasePath = dir.absoluteFilePath(QStringLiteral("demo/trevasol-demo.fdb"));
     if (!QFileInfo::exists(databasePath)) {
         if (!dir.mkpath(QStringLiteral("demo")))
@@ -204,9 +209,14 @@ QString ensureDemo(const QString& folder)
         if (!QFile::rename(partial, databasePath))
             throw InputOutputError(QStringLiteral("No se pudo crear el archivo ") + databasePath);
     }
-    const QString iniPath = dir.absoluteFilePath(QStringLiteral("zentaflo.ini"));
-    if (!QFileInfo::exists(iniPath))
+    const QDir iniDir(iniFolder);
+    const QString iniPath = iniDir.absoluteFilePath(QStringLiteral("zentaflo.ini"));
+    if (!QFileInfo::exists(iniPath)) {
+        if (!iniDir.mkpath(QStringLiteral(".")))
+            throw InputOutputError(QStringLiteral("No se pudo crear la carpeta ") +
+                                   iniDir.absolutePath());
         writeIni(iniPath, databasePath);
+    }
     return databasePath;
 }
 

@@ -9,8 +9,10 @@ namespace DemoStore {
 // store's rows; withGroupTrigger adds the trigger INSERTGRUPEXIS_AU. Raises StoreError.
 void create(const QString& path, bool withDemoData = true, bool withGroupTrigger = true);
 
-// In folder: the demo database and a zentaflo.ini naming it, each only when missing.
-// Returns the database path.
+// The demo database in databaseFolder/demo and a zentaflo.ini naming it in iniFolder, each only
+// when missing (folders included). Returns the database path.
+QString ensureDemo(const QString& iniFolder, const QString& databaseFolder);
+// Both in folder.
 QString ensureDemo(const QString& folder);
 
 } // namespace DemoStore

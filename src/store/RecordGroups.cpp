@@ -1,5 +1,6 @@
 #include "RecordGroups.h"
 
+#include "StopRequest.h"
 #include "StoreConnection.h"
 
 // Each statement still commits alone; the record boundaries are marked for group commits.
@@ -20,5 +21,5 @@ void RecordGroups::finish() {}
 
 bool RecordGroups::stopRequested() const
 {
-    return false;
+    return StopRequest::isRequested();
 }

@@ -5,6 +5,7 @@
 #include "FirebirdAttachment.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "StopSignals.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
 
@@ -59,7 +60,7 @@ StoreConnection::~StoreConnection()
 
 bool StoreConnection::Conectar(const QString& sNombreIni)
 {
-    const QString iniPath = AppFolder::filePath(sNombreIni);
+    const QString iniPath = AppFolder::configFile(sNombreIni);
     const IniFile ini(iniPath);
     if (!ini.exists()) {
         currentOperator().showMessage(QStringLiteral("Advertencia"),
@@ -114,6 +115,8 @@ void StoreConnection::open(const QString& databaseName)
     m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=ISO8859_1"));
     const bool opened = m_db.open();
     m_db.setPassword(QString()); // not kept once used
+    // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.
+    StopSignals::reinstall();
     if (!opened) {
         const QSqlError error = m_db.lastError();
         m_db.close();

@@ -166,6 +166,8 @@ public:
     std::vector<RowStart> rows;
     int lastRow = 0;
     int lastColumn = 0;
+    int lastValueRow = 0;
+    int lastValueColumn = 0;
 
     const CellEntry* find(int row, int column) const;
     void buildRowIndex();
@@ -208,7 +210,9 @@ void GridSheet::Storage::buildRowIndex()
     for (qint64 i = 0; i < cells.size(); ++i) {
         if (rows.empty() || rows.back().row != cells[i].row)
             rows.push_back({cells[i].row, i});
+        lastValueColumn = std::max(lastValueColumn, int(cells[i].column));
     }
+    lastValueRow = rows.empty() ? 0 : int(rows.back().row);
     rows.shrink_to_fit();
 }
 
@@ -241,6 +245,16 @@ int GridSheet::lastRow() const
 int GridSheet::lastColumn() const
 {
     return m_storage->lastColumn;
+}
+
+int GridSheet::lastValueRow() const
+{
+    return m_storage->lastValueRow;
+}
+
+int GridSheet::lastValueColumn() const
+{
+    return m_storage->lastValueColumn;
 }
 
 QString GridSheet::text(int row, int column) const

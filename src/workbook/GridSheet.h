@@ -18,6 +18,8 @@ public:
 
     int lastRow() const override;
     int lastColumn() const override;
+    int lastValueRow() const override;
+    int lastValueColumn() const override;
     QString text(int row, int column) const override;
     CellKind kind(int row, int column) const override;
 

@@ -39,6 +39,15 @@ qint64 repeatCount(const char* value)
     return std::min(count, qint64(1) << 31);
 }
 
+// A run of formatted empty cells out to the last column is how Calc writes a style given to a
+// whole row (its last column is 16384, 1024 before Calc 7.4). Like a row style in .xlsx and .xls
+// it does not widen the used area; a formatted cell short of the edge still does.
+bool isWholeRowStyle(qint64 column, qint64 repeat)
+{
+    const qint64 last = column + repeat - 1;
+    return repeat > 1 && (last == 1024 || last >= GridSheetBuilder::maxColumns);
+}
+
 int clampedPosition(qint64 position)
 {
     return int(std::min<qint64>(position, qint64(GridSheetBuilder::maxRows) + 1));
@@ -406,7 +415,7 @@ void ContentParser::endCell()
         storeSpan(CellKind::Boolean, CellFormatter::boolean(m_value == "true" || m_value == "1"));
     } else if (!m_valueType.empty() || m_paragraphs > 0) {
         textOfCell(CellKind::Text);
-    } else if (m_formatted) {
+    } else if (m_formatted && !isWholeRowStyle(m_column, repeat)) {
         m_styledLastColumn = m_column + repeat - 1;
     }
     m_column += repeat;

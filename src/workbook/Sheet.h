@@ -2,10 +2,17 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <memory>
 
-enum class CellKind { Empty, Text, Number, Boolean, Date, Error };
+enum class CellKind
+{
+    Empty,
+    Text,
+    Number,
+    Boolean,
+    Date,
+    Error
+};
 
 // The first worksheet of a workbook as the loaders see it: the extent of Excel's "last used
 // cell" and every cell's value as text (numbers in the regional plain decimal form, dates in
@@ -19,6 +26,10 @@ public:
     // largest column over every cell that holds a value or carries formatting. 0 when empty.
     virtual int lastRow() const = 0;
     virtual int lastColumn() const = 0;
+    // Row and column of the last cell that holds a value, formatting aside: a whole formatted
+    // row or column reaches the edge of the sheet, its values seldom do.
+    virtual int lastValueRow() const = 0;
+    virtual int lastValueColumn() const = 0;
 
     // The cell's value as text; empty for an empty cell or one outside the sheet.
     virtual QString text(int row, int column) const = 0;

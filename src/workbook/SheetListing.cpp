@@ -8,8 +8,13 @@ QByteArray SheetListing::extentLine(const Sheet& sheet)
 
 QByteArray SheetListing::rowLine(const Sheet& sheet, int row)
 {
+    return rowLine(sheet, row, sheet.lastColumn());
+}
+
+QByteArray SheetListing::rowLine(const Sheet& sheet, int row, int lastColumn)
+{
     QString line;
-    for (int column = 1; column <= sheet.lastColumn(); ++column) {
+    for (int column = 1; column <= lastColumn; ++column) {
         if (column > 1)
             line += QLatin1Char('\t');
         line += escaped(sheet.text(row, column));

@@ -5,14 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
-// A sheet as plain text, the way trevasol-cli hoja prints it: a first line with the last used
-// row and column ("R C"), then one line per row 1..R with the texts of cells 1..C separated by
-// tabs. Backslash, tab, carriage return and line feed inside a text are written as \\, \t, \r
-// and \n, so every row is one line. UTF-8.
+// A sheet as plain text: a first line with the last used row and column ("R C", the extent the
+// width checks see), then one line per row with the texts of its cells separated by tabs.
+// trevasol-cli hoja prints rows and cells only up to the last ones holding a value. Backslash, tab,
+// carriage return and line feed inside a text are written as \\, \t, \r and \n, so every row is one
+// line. UTF-8.
 namespace SheetListing {
 
 QByteArray extentLine(const Sheet& sheet);
-QByteArray rowLine(const Sheet& sheet, int row);
+QByteArray rowLine(const Sheet& sheet, int row); // cells 1..lastColumn()
+QByteArray rowLine(const Sheet& sheet, int row, int lastColumn);
 QString escaped(const QString& text);
 
 } // namespace SheetListing

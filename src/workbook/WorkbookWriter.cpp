@@ -61,7 +61,23 @@ std::filesystem::path filesystemPath(const QString& path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+void checkSheetName(const QString& name)
+{
+    if (!isValidSheetName(name)) {
+        throw WorkbookError(
+            QStringLiteral("\"%1\" no sirve como nombre de hoja de Excel.").arg(name));
+    }
+}
+
 } // namespace
+
+void WorkbookWriter::Backend::addSheet(const QString& sheetName)
+{
+    throw WorkbookError(
+        QStringLiteral("No se puede agregar la hoja \"%1\": este formato de libro tiene una sola "
+                       "hoja; use .xlsx.")
+            .arg(sheetName));
+}
 
 WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName)
     : m_path(QFileInfo(path).absoluteFilePath())
@@ -73,10 +89,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName)
                                            "escriben libros .xls y .xlsx.")
                                 .arg(nativePath(path)));
     }
-    if (!isValidSheetName(sheetName)) {
-        throw WorkbookError(
-            QStringLiteral("\"%1\" no sirve como nombre de hoja de Excel.").arg(sheetName));
-    }
+    checkSheetName(sheetName);
     m_temporaryPath = createTemporaryFile(m_path);
     try {
         if (xls)
@@ -142,6 +155,16 @@ void WorkbookWriter::Backend::setNumber(int row, int column, double)
                                        "libro solo lleva texto.")
                             .arg(row)
                             .arg(column));
+}
+
+void WorkbookWriter::addSheet(const QString& sheetName)
+{
+    if (!m_backend)
+        throw WorkbookError(
+            QStringLiteral("El libro \"%1\" ya se guardó.").arg(nativePath(m_path)));
+    checkSheetName(sheetName);
+    m_backend->addSheet(sheetName);
+    m_lastRow = 1;
 }
 
 void WorkbookWriter::save()

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Writes a workbook of one named sheet of text cells (and number cells in .xlsx). A path ending
-// in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
+// Writes a workbook of named sheets of text cells (several, and number cells, in .xlsx only).
+// A path ending in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
 // order. The file appears only when save() succeeds (written aside and renamed over an older one),
 // so a failure never leaves half a template. Raises WorkbookError.
 class WorkbookWriter
@@ -16,6 +16,8 @@ public:
     void setText(int row, int column, const QString& text);
     // A number cell holding the value itself, not a text of it. .xlsx only.
     void setNumber(int row, int column, double value);
+    // Starts a further sheet (.xlsx only); rows count from 1 again.
+    void addSheet(const QString& sheetName);
     void save();
 
     class Backend;

@@ -13,6 +13,9 @@ public:
     virtual void setText(int row, int column, const QString& text) = 0;
     // Formats without number cells refuse them with a WorkbookError.
     virtual void setNumber(int row, int column, double value);
+    // Starts a further sheet; the rows that follow go to it. Only formats that hold several
+    // sheets override it.
+    virtual void addSheet(const QString& sheetName);
     // Writes the whole file. Called once; the backend is not used afterwards.
     virtual void save() = 0;
 };

@@ -147,6 +147,8 @@ const Relationship* findByType(const std::vector<Relationship>& relationships,
     }
     return nullptr;
 }
+// The result points into the list: a temporary one would be gone before it is read.
+const Relationship* findByType(std::vector<Relationship>&&, QLatin1String) = delete;
 
 } // namespace
 
@@ -191,8 +193,9 @@ std::shared_ptr<const Sheet> XlsxReader::readFirstSheet()
     };
 
     QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const std::vector<Relationship> packageRelationships = relationshipsOf(QString());
     if (const Relationship* main =
-            findByType(relationshipsOf(QString()), QLatin1String("/officeDocument"))) {
+            findByType(packageRelationships, QLatin1String("/officeDocument"))) {
         workbookPart = resolveTarget(QString(), main->target);
     }
     if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {

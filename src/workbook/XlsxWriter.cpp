@@ -97,6 +97,17 @@ void XlsxWriter::setNumber(int row, int column, double value)
         row, column);
 }
 
+void XlsxWriter::addSheet(const QString& sheetName)
+{
+    // Each sheet streams to its own temporary file, so the earlier one needs no closing.
+    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
+    if (!sheet) {
+        throw WorkbookError(QStringLiteral("No se puede agregar la hoja \"%1\" al libro \"%2\".")
+                                .arg(sheetName, m_fileName));
+    }
+    m_sheet = sheet;
+}
+
 void XlsxWriter::save()
 {
     ClassicNumbers classic;

@@ -8,9 +8,9 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 
-// Writes an OOXML workbook (.xlsx) of one sheet of text and number cells through libxlsxwriter
-// in its constant-memory mode: each row goes to a temporary file as soon as the next one starts,
-// so a large export never sits in memory.
+// Writes an OOXML workbook (.xlsx) of sheets of text and number cells through libxlsxwriter in
+// its constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
+// a large export never sits in memory.
 class XlsxWriter final : public WorkbookWriter::Backend
 {
 public:
@@ -20,6 +20,7 @@ public:
 
     void setText(int row, int column, const QString& text) override;
     void setNumber(int row, int column, double value) override;
+    void addSheet(const QString& sheetName) override;
     void save() override;
 
 private:

@@ -1,11 +1,17 @@
+#include "AppVersion.h"
+#include "RejectedRowsFile.h"
+#include "StoreConnection.h"
+#include "StoreStatement.h"
 #include "Sheet.h"
 #include "WorkbookWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 class CliTest : public QObject
 {
@@ -18,10 +24,12 @@ class CliTest : public QObject
         QString err;
     };
 
-    static Run cli(const QStringList& args)
+    static Run cli(const QStringList& args) { return run(QStringLiteral(TREVASOL_CLI), args); }
+
+    static Run run(const QString& program, const QStringList& args)
     {
         QProcess p;
-        p.start(QStringLiteral(TREVASOL_CLI), args);
+        p.start(program, args);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("timed out")};
@@ -40,7 +48,136 @@ class CliTest : public QObject
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
+    // A demo store in dir and a products workbook of `rows` new products for its layout (two
+    // price lists, two warehouses); the database's path.
+    static QString demoWithProducts(const QTemporaryDir& dir, int rows)
+    {
+        const Run demo = cli({"--carpeta", dir.path(), "demo"});
+        if (demo.status != 0)
+            return {};
+        WorkbookWriter writer(dir.filePath("productos.xlsx"), "Productos");
+        for (int column = 1; column <= 26; ++column)
+            writer.setText(1, column, QStringLiteral("C%1").arg(column));
+        for (int i = 0; i < rows; ++i) {
+            const QString key = QStringLiteral("PARO%1").arg(i);
+            const QStringList cells = {
+                key,          "PARO " + key, "LARGA",   "ACEITES", "PZA",   key,        "S/U",
+                "INVENTARIO", "ABARROTES",   "PATRONA", "CAJA",    "10.5",  "16",       "8",
+                "1",          "10",          "3",       "N",       "VENTA", "01010101", "15.5",
+                "1",          "14",          "6",       "1",       "0"};
+            for (int column = 0; column < cells.size(); ++column)
+                writer.setText(i + 2, column + 1, cells.at(column));
+        }
+        writer.save();
+        return demo.out.trimmed();
+    }
+
+    // Starts the import of productos.xlsx; its standard error gathers in err as it comes.
+    static QProcess* startImport(const QTemporaryDir& dir, const QStringList& steps, QString* err)
+    {
+        auto* p = new QProcess;
+        p->start(QStringLiteral(TREVASOL_CLI),
+                 QStringList{"--carpeta", dir.path(), "importar", "productos",
+                             dir.filePath("productos.xlsx")} +
+                     steps);
+        p->closeWriteChannel();
+        QObject::connect(p, &QProcess::readyReadStandardError,
+                         [p, err] { *err += QString::fromLocal8Bit(p->readAllStandardError()); });
+        return p;
+    }
+
+    static int scalar(StoreConnection& store, const QString& sql)
+    {
+        StoreStatement statement(store, sql);
+        return statement.lookupInt();
+    }
+
+    QTemporaryDir m_demo; // one demo store for the cases that only load
+
 private Q_SLOTS:
+    void initTestCase() { QCOMPARE(cli({"--carpeta", m_demo.path(), "demo"}).status, 0); }
+
+    // Ctrl+C or SIGTERM during Guardar: the save ends at the next whole product, the whole
+    // products done stay committed, the rest is reported, and the status is 128 + the signal.
+    void aSignalDuringASaveStopsItAtARecordBoundary_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void aSignalDuringASaveStopsItAtARecordBoundary()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const int rows = 8000;
+        const QString database = demoWithProducts(dir, rows);
+        QVERIFY(!database.isEmpty());
+
+        QString err;
+        std::unique_ptr<QProcess> p(startImport(dir, {"--verificar", "--guardar"}, &err));
+        QVERIFY(p->waitForStarted());
+        // Guardar starts right after Verificar says it is done; let it save a while.
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("Verificacion terminada"), 120000);
+        QTest::qWait(300);
+        QCOMPARE(p->state(), QProcess::Running);
+        ::kill(pid_t(p->processId()), signal);
+        QVERIFY(p->waitForFinished(120000));
+        err += QString::fromLocal8Bit(p->readAllStandardError());
+
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 128 + signal);
+        const QRegularExpressionMatch report =
+            QRegularExpression("\nSe detuvo a peticion del usuario: (\\d+) guardados, (\\d+) "
+                               "pendientes\\.\n$")
+                .match(err);
+        QVERIFY2(report.hasMatch(), qPrintable(err));
+        const int saved = report.captured(1).toInt();
+        QCOMPARE(saved + report.captured(2).toInt(), rows);
+        QVERIFY2(report.captured(2).toInt() > 0, qPrintable(err));
+        QVERIFY(!err.contains('\r')); // no progress line when standard error is not a terminal
+
+        StoreConnection store;
+        store.open(database);
+        QCOMPARE(scalar(store, "select count(*) from \"Productos\" p "
+                               "where p.\"Descripcion\" starting 'PARO '"),
+                 saved);
+        // Whole products only: two stock rows, the presentation, the cost and two prices each.
+        QCOMPARE(scalar(store,
+                        "select count(*) from \"Productos\" p where p.\"Descripcion\" "
+                        "starting 'PARO ' and ("
+                        "(select count(*) from \"Existencias\" e where e.\"Producto\" = "
+                        "p.\"Producto\") <> 2 or (select count(*) from \"Presentaciones\" r "
+                        "where r.\"Producto\" = p.\"Producto\") <> 1 or (select count(*) from "
+                        "\"Costo_Precio\" cp join \"Costos\" c on c.\"Costo\" = cp.\"Costo\" "
+                        "where c.\"Producto\" = p.\"Producto\") <> 2)"),
+                 0);
+        QVERIFY(todaysLog(dir.path())
+                    .contains(report.captured(0).trimmed() + " ==> FUPrincipal ==>BBGuardarClick"));
+    }
+
+    // Outside a save or verification (here Buscar) a signal ends the program at once, also after
+    // the Firebird client attached and put handlers of its own in place.
+    void aSignalOutsideASaveEndsTheProgramAtOnce_data()
+    {
+        aSignalDuringASaveStopsItAtARecordBoundary_data();
+    }
+    void aSignalOutsideASaveEndsTheProgramAtOnce()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(!demoWithProducts(dir, 8000).isEmpty());
+        const QString connected = QStringLiteral("Se conecta a la base de datos");
+        const qsizetype before = todaysLog(dir.path()).count(connected);
+        QString err;
+        std::unique_ptr<QProcess> p(startImport(dir, {}, &err));
+        QVERIFY(p->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(todaysLog(dir.path()).count(connected) > before, 60000);
+        ::kill(pid_t(p->processId()), signal);
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+        QVERIFY2(!err.contains("Productos cargados"), qPrintable(err));
+    }
+
     void demoThenEstadoShowsTheActivePriceLists()
     {
         QTemporaryDir dir;
@@ -52,7 +189,8 @@ private Q_SLOTS:
 
         const Run estado = cli({"--carpeta", dir.path(), "estado"});
         QCOMPARE(estado.status, 0);
-        QVERIFY(estado.out.startsWith(QStringLiteral("Ver ")));
+        QVERIFY2(estado.out.startsWith(folderLines(dir.path()) + QStringLiteral("Ver ")),
+                 qPrintable(estado.out));
         QVERIFY(estado.out.contains(QStringLiteral("Base de datos: ") + database));
         QCOMPARE(estado.out.count(QStringLiteral("Lista de precios: ")), 2);
         const QString log = todaysLog(dir.path());
@@ -78,7 +216,152 @@ private Q_SLOTS:
         QVERIFY(todaysLog(dir.path())
                     .contains(" ==> No se encontro el archivo de configuracion ==> UDM_Plantilla "
                               "==>conectar\r\n"));
-        QVERIFY(estado.out.isEmpty());
+        QCOMPARE(estado.out, folderLines(dir.path())); // where it looked
+    }
+
+    // What estado says first: the folders in use, here all the --carpeta one.
+    static QString folderLines(const QString& folder)
+    {
+        return "Carpeta: " + folder + " (--carpeta)\nConfiguracion: " + folder +
+               "/zentaflo.ini\nPlantillas: " + folder + "\n";
+    }
+
+    void optionsAnswerAsLinuxProgramsDo_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out"); // what standard output starts with
+        QTest::addColumn<QString>("err"); // what standard error contains
+
+        const QString cliProgram = QStringLiteral(TREVASOL_CLI);
+        const QString window = QStringLiteral(TREVASOL_WINDOW);
+        const QString version = appVersionNumber();
+        QTest::newRow("cli --help")
+            << cliProgram << QStringList{"--help"} << 0 << "uso: trevasol-cli"
+            << "";
+        QTest::newRow("cli -h after --carpeta")
+            << cliProgram << QStringList{"--carpeta", "/nada", "-h"} << 0 << "uso: trevasol-cli"
+            << "";
+        QTest::newRow("cli --version")
+            << cliProgram << QStringList{"--version"} << 0 << "trevasol-cli " + version + "\n"
+            << "";
+        QTest::newRow("cli unknown option")
+            << cliProgram << QStringList{"--bogus", "estado"} << 2 << ""
+            << "opcion desconocida: --bogus";
+        QTest::newRow("cli --carpeta without a folder")
+            << cliProgram << QStringList{"--carpeta"} << 2 << ""
+            << "--carpeta necesita";
+        QTest::newRow("window --help") << window << QStringList{"--help"} << 0 << "uso: trevasol"
+                                       << "";
+        QTest::newRow("window --version")
+            << window << QStringList{"--version"} << 0 << "trevasol " + version + "\n"
+            << "";
+        QTest::newRow("window unknown option")
+            << window << QStringList{"--carpeta", "/nada", "--bogus"} << 2 << ""
+            << "opcion desconocida: --bogus";
+    }
+    void optionsAnswerAsLinuxProgramsDo()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = run(program, args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), qPrintable(r.err));
+    }
+
+    // Workbooks saved by LibreOffice: a bold header row (a style out to the sheet's last
+    // column) and a formatted empty cell. Each loads whole, whatever its format.
+    void libreOfficeWorkbooksLoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("rows");
+        const std::pair<const char*, int> kinds[] = {
+            {"productos", 12}, {"clientes", 3}, {"proveedores", 2}, {"empleados", 2}};
+        for (const auto& [kind, rows] : kinds) {
+            for (const char* format : {"xlsx", "xls", "ods"}) {
+                QTest::addRow("%s.%s", kind, format)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(format) << rows;
+            }
+        }
+    }
+    void libreOfficeWorkbooksLoad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, format);
+        QFETCH(int, rows);
+        QVERIFY(m_demo.isValid());
+        const QString workbook = QStringLiteral("%1/lo_%2.%3")
+                                     .arg(qEnvironmentVariable("TREVASOL_TEST_DATA"), kind, format);
+        QVERIFY(QFile::exists(workbook));
+        const QString csv = m_demo.filePath(kind + QLatin1Char('.') + format + ".csv");
+        const Run run = cli({"--carpeta", m_demo.path(), "importar", kind, workbook, "--csv", csv});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile staged(csv);
+        QVERIFY(staged.open(QIODevice::ReadOnly));
+        QCOMPARE(staged.readAll().count('\n'), rows + 1);
+    }
+
+    // A log that cannot be written is said once, with the file and the reason; the work goes
+    // on, and the run does not end as a clean one.
+    void aBrokenLogIsSaidOnceAndFailsTheRun()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        QVERIFY(QDir(dir.filePath("LogTrevasol")).removeRecursively());
+        QFile blocker(dir.filePath("LogTrevasol")); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        const QString csv = dir.filePath("clientes.csv");
+        const Run run =
+            cli({"--carpeta", dir.path(), "importar", "clientes",
+                 qEnvironmentVariable("TREVASOL_TEST_DATA") + "/lo_clientes.xlsx", "--csv", csv});
+        QCOMPARE(run.status, 5);
+        QCOMPARE(run.err.count(QStringLiteral("No se encuentra el archivo de Bitacora")), 1);
+        const QString said =
+            run.err.section(QStringLiteral("No se encuentra el archivo de Bitacora\n"), 1);
+        QVERIFY2(said.startsWith(dir.filePath("LogTrevasol/")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("Clientes cargados exitosamente.")));
+        QFile staged(csv);
+        QVERIFY(staged.open(QIODevice::ReadOnly));
+        QCOMPARE(staged.readAll().count('\n'), 4);
+    }
+
+    // The path of the rejected rows goes to standard error; --rechazados chooses it.
+    void importarSaysWhereTheRejectedRowsWent()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const QString workbook = dir.filePath("clientes.xlsx");
+        {
+            WorkbookWriter writer(workbook, "Hoja1");
+            for (int column = 1; column <= 18; ++column)
+                writer.setText(1, column, QString("C%1").arg(column));
+            writer.setText(2, 4, "PUBLICO EN GENERAL"); // in the demo data
+            writer.setText(3, 4, "NUEVO SA");
+            writer.save();
+        }
+        const QStringList import{"--carpeta", dir.path(),    "importar", "clientes",
+                                 workbook,    "--verificar", "--guardar"};
+        const QString told = "Información: Los renglones rechazados se escribieron en: ";
+        const QString beside = dir.filePath("clientes_rechazados.xlsx");
+        const Run first = cli(import);
+        QCOMPARE(first.status, 0);
+        QVERIFY2(first.err.contains(told + beside + "\n"), qPrintable(first.err));
+        QCOMPARE(RejectedRowsFile::rows(beside).size(), 2);
+
+        // Now both are stored.
+        const QString chosen = dir.filePath("elegido.xlsx");
+        const Run second = cli(import + QStringList{"--rechazados", chosen});
+        QVERIFY2(second.err.contains(told + chosen + "\n"), qPrintable(second.err));
+        QCOMPARE(RejectedRowsFile::rows(chosen).size(), 3);
+        QCOMPARE(RejectedRowsFile::reasons(chosen).value(2).value(2), QString("Verificar"));
     }
 
     // plantilla costos, then importar costos of that export and of edited copies: success (0),
@@ -143,6 +426,8 @@ private Q_SLOTS:
         QTest::newRow("no file") << QStringList{"importar", "productos"};
         QTest::newRow("costs have no Verificar")
             << QStringList{"importar", "costos", "a.xlsx", "--verificar"};
+        QTest::newRow("rejected rows need .xlsx")
+            << QStringList{"importar", "clientes", "a.xlsx", "--rechazados", "b.xls"};
     }
     void usageErrors()
     {

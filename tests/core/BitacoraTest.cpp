@@ -1,8 +1,8 @@
 #include "Bitacora.h"
 
 #include "AppFolder.h"
+#include "RecordingOperator.h"
 #include "RegionalFormat.h"
-#include "TrevasolError.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,18 +65,59 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dir.path() + "/LogTrevasol/2025/1/1/Bitacora_1_1_2025.txt"));
     }
 
-    void anUnwritableFolderIsAnInputOutputError()
+    // However the log fails, the caller goes on: one box for the run, naming the file and the
+    // reason, and every entry after it dropped without another box.
+    void anUnwritableLogIsSaidOnceAndNeverRaises_data()
     {
-        QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/blocked")));
-        AppFolder::setPath(m_dir.path() + QStringLiteral("/blocked"));
-        QFile blocker(m_dir.path() + QStringLiteral("/blocked/LogTrevasol"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
-        blocker.close();
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("a file where the folder should be") << QStringLiteral("LogTrevasol");
+        QTest::newRow("a folder where the file should be")
+            << QStringLiteral("LogTrevasol/2024/3/5/Bitacora_5_3_2024.txt/");
+        QTest::newRow("a full disk") << QStringLiteral("full");
+    }
+    void anUnwritableLogIsSaidOnceAndNeverRaises()
+    {
+        QFETCH(QString, breaks);
+        QTemporaryDir fresh;
+        AppFolder::setPath(fresh.path());
+        const QDate day(2024, 3, 5);
+        at(QDateTime(day, QTime(9, 0)));
+        const QString file = ActivityLog::filePath(day);
+        if (breaks == QLatin1String("full")) {
+            if (!QFile::exists(QStringLiteral("/dev/full")))
+                QSKIP("no /dev/full here");
+            QVERIFY(QDir().mkpath(ActivityLog::dayFolder(day)));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
+        } else if (breaks.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile blocker(fresh.filePath(breaks));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        RecordingOperator op;
+        ActivityLog::resetFailures();
+        for (int i = 0; i < 3; ++i)
+            Bitacora(QStringLiteral("linea"), QStringLiteral("M"), QStringLiteral("P"));
+        QCOMPARE(op.boxes().size(), 1);
+        QCOMPARE(op.boxes().first().caption, QStringLiteral("Informacion"));
+        const QStringList text = op.boxes().first().text.split(QLatin1Char('\n'));
+        QCOMPARE(text.first(), QStringLiteral("No se encuentra el archivo de Bitacora"));
+        QVERIFY2(text.value(1).startsWith(file + QStringLiteral(": ")) &&
+                     text.value(1).size() > file.size() + 2,
+                 qPrintable(text.value(1)));
+        QVERIFY(ActivityLog::entriesDropped());
+        ActivityLog::resetFailures();
+    }
+
+    void aLogWrittenAfterAFailureIsNotCountedAsDropped()
+    {
+        RecordingOperator op;
+        ActivityLog::resetFailures();
         at(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        QVERIFY_THROWS_EXCEPTION(
-            InputOutputError,
-            Bitacora(QStringLiteral("x"), QStringLiteral("M"), QStringLiteral("P")));
-        QFile::remove(blocker.fileName());
+        Bitacora(QStringLiteral("bien"), QStringLiteral("M"), QStringLiteral("P"));
+        QVERIFY(op.boxes().isEmpty());
+        QVERIFY(!ActivityLog::entriesDropped());
     }
 };
 

@@ -3,6 +3,10 @@
 #include "RecordingOperator.h"
 
 #include <QTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 class MessagesTest : public QObject
 {
@@ -23,6 +27,81 @@ private Q_SLOTS:
                                           "Información: d"}));
         QCOMPARE(op.boxes().at(0).icon, MessageIcon::Warning);
         QCOMPARE(op.boxes().at(3).icon, MessageIcon::Information);
+    }
+
+    // A terminal sees one line rewritten in place, a few times a second, cleared before a box;
+    // a file or a pipe sees the boxes only.
+    void progressIsOneLineOnATerminalAndNothingElsewhere_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("terminal") << true
+                                  << QByteArray(
+                                         "\r0 de 10\x1b[K\r10 de 10\x1b[K\r\x1b[KAviso: listo\n"
+                                         "\r0 de 4\x1b[K\r\x1b[K");
+        QTest::newRow("file") << false << QByteArray("Aviso: listo\n");
+    }
+    void progressIsOneLineOnATerminalAndNothingElsewhere()
+    {
+        QFETCH(bool, terminal);
+        int reader = -1;
+        std::FILE* out = nullptr;
+        if (terminal) {
+            reader = posix_openpt(O_RDWR | O_NOCTTY);
+            QVERIFY(reader >= 0 && grantpt(reader) == 0 && unlockpt(reader) == 0);
+            const int side = open(ptsname(reader), O_RDWR | O_NOCTTY);
+            QVERIFY(side >= 0);
+            termios raw{};
+            tcgetattr(side, &raw);
+            cfmakeraw(&raw); // the bytes as written, without newline translation
+            tcsetattr(side, TCSANOW, &raw);
+            out = fdopen(side, "w");
+        } else {
+            out = std::tmpfile();
+            reader = dup(fileno(out));
+        }
+        QVERIFY(out);
+        {
+            StderrOperator op(out);
+            op.showProgress(0, 10);
+            for (int row = 1; row <= 10; ++row)
+                op.showProgress(row, 10); // too soon to show, except the last row
+            op.showMessage("Aviso", "listo", MessageIcon::Information, false);
+            op.showProgress(0, 4);
+            op.showProgress(0, 0);
+            op.showProgress(0, 0);
+        }
+        std::fflush(out);
+        QByteArray written;
+        if (terminal) {
+            fcntl(reader, F_SETFL, O_NONBLOCK);
+            char buffer[256];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                written.append(buffer, n);
+        } else {
+            lseek(reader, 0, SEEK_SET);
+            char buffer[256];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                written.append(buffer, n);
+        }
+        std::fclose(out);
+        close(reader);
+        QTEST(written, "expected");
+    }
+
+    void aProgressScopeEndsTheDisplayHoweverTheLoopEnds()
+    {
+        RecordingOperator op;
+        try {
+            ProgressScope progress(3);
+            progress.step();
+            progress.step();
+            throw 1;
+        } catch (int) {
+        }
+        using P = std::pair<qint64, qint64>;
+        QCOMPARE(op.progress(), (QList<P>{{0, 3}, {1, 3}, {2, 3}, {0, 0}}));
+        QCOMPARE(op.eventsProcessed(), 2);
     }
 };
 

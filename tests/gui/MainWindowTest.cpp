@@ -1,21 +1,35 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "Bitacora.h"
 #include "FileDialog.h"
+#include "GuiOperator.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
+#include "MessageBox.h"
+#include "ProductFixture.h"
+#include "QuartzStyle.h"
 #include "RecordingOperator.h"
+#include "SignalCloser.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "TestStore.h"
+#include "WorkbookWriter.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 class MainWindowTest : public QObject
 {
@@ -108,6 +122,233 @@ private Q_SLOTS:
             op.lines().contains(QStringLiteral("Información: Productos cargados exitosamente.")));
         QVERIFY(!window.isVisible());
         QVERIFY(!session.FDCConexion.isOpen());
+    }
+
+    // Buscar of a long workbook shows "done de total" and a bar in the status bar while it
+    // runs, and hides them at the end; pbBarra stays where it was.
+    void theStatusBarShowsHowFarALoadHasGone()
+    {
+        struct Sample
+        {
+            bool shown;
+            QString text;
+            int value;
+        };
+        struct SamplingOperator : GuiOperator
+        {
+            std::function<void()> sample;
+            void showProgress(qint64 done, qint64 total) override
+            {
+                GuiOperator::showProgress(done, total);
+                sample();
+            }
+        };
+        TestStore store;
+        ImportSession session;
+        MainWindow window(session);
+        SamplingOperator op;
+        setOperator(&op);
+        op.setParent(&window);
+        op.setProgressDisplay([&](qint64 done, qint64 total) { window.showProgress(done, total); });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QVERIFY(window.FormCreate());
+        window.show();
+
+        auto* status = window.findChild<QStatusBar*>(QStringLiteral("sbEstado"));
+        auto* text = window.findChild<QLabel*>(QStringLiteral("lblProgreso"));
+        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("pbProgreso"));
+        QVERIFY(status && text && bar);
+        QVERIFY(status->isHidden());
+        QList<Sample> samples;
+        op.sample = [&] { samples.append({!status->isHidden(), text->text(), bar->value()}); };
+
+        const int rows = 40;
+        const QString workbook = store.folder() + QStringLiteral("/clientes.xlsx");
+        {
+            WorkbookWriter writer(workbook, QStringLiteral("Clientes"));
+            for (int column = 1; column <= 18; ++column)
+                writer.setText(1, column, QStringLiteral("C%1").arg(column));
+            for (int row = 2; row <= rows + 1; ++row) {
+                for (int column = 1; column <= 18; ++column)
+                    writer.setText(row, column, QStringLiteral("R%1C%2").arg(row).arg(column));
+            }
+            writer.save();
+        }
+        window.pages()->setCurrentIndex(1);
+        FileDialog::setNextFileName(workbook);
+        window.findChild<QPushButton*>(QStringLiteral("BBBuscarClien"))->click();
+        MessageBox::setNextAnswer(QMessageBox::NoButton);
+        setOperator(nullptr);
+        QCOMPARE(session.FDMClientes.rowCount(), rows);
+
+        const QString all = QStringLiteral("%1 de %1").arg(rows);
+        QVERIFY(!samples.isEmpty());
+        QVERIFY(std::any_of(samples.cbegin(), samples.cend(), [&](const Sample& s) {
+            return s.shown && s.text == QStringLiteral("0 de %1").arg(rows) && s.value == 0;
+        }));
+        QVERIFY(std::any_of(samples.cbegin(), samples.cend(), [&](const Sample& s) {
+            return s.shown && s.text == all && s.value == bar->maximum();
+        }));
+        QVERIFY(!samples.last().shown);
+        QVERIFY(status->isHidden());
+        QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("pbBarra"))->value(), 0);
+    }
+
+    // Closing the window (or SIGTERM, which closes it the same way) while Guardar runs ends the
+    // save at the next whole product: the window closes then, what was saved is whole, and the
+    // products not reached stay staged.
+    void aCloseDuringASaveStopsItAtTheNextRecord_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("operator closes") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void aCloseDuringASaveStopsItAtTheNextRecord()
+    {
+        QFETCH(bool, bySignal);
+        struct ClosingOperator : RecordingOperator
+        {
+            int closeAt = 0;
+            std::function<void()> close;
+            void processEvents() override
+            {
+                RecordingOperator::processEvents();
+                if (eventsProcessed() == closeAt)
+                    close();
+                QCoreApplication::processEvents();
+            }
+        };
+        ProductFixture f;
+        const int products = 20;
+        for (int i = 0; i < products; ++i)
+            f.stage(f.cells(QStringLiteral("CIERRE%1").arg(i), QStringLiteral("CIERRE %1").arg(i)));
+        ClosingOperator op;
+        MainWindow window(f.session);
+        new SignalCloser(window);
+        window.show();
+        op.closeAt = 10; // during the second product
+        op.close = [&] {
+            if (bySignal)
+                std::raise(SIGTERM);
+            else
+                window.close();
+        };
+        window.findChild<QPushButton*>(QStringLiteral("BBGuardar"))->click();
+
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!f.session.FDCConexion.isOpen());
+        const int saved = f.store
+                              .scalar(QStringLiteral("select count(*) from \"Productos\" p "
+                                                     "where p.\"Descripcion\" starting 'CIERRE'"))
+                              .toInt();
+        QVERIFY2(saved > 0 && saved < products, qPrintable(QString::number(saved)));
+        QCOMPARE(f.staged().rowCount(), products - saved);
+        QVERIFY(
+            !op.lines().contains(QStringLiteral("Información: Productos guardados exitosamente.")));
+        QVERIFY(f.store.logText().contains(
+            QStringLiteral("Se detuvo a peticion del usuario: %1 guardados, %2 pendientes. ==> "
+                           "FUPrincipal ==>BBGuardarClick")
+                .arg(saved)
+                .arg(products - saved)));
+        // Each saved product is whole: two stock rows, its presentation, cost and two prices.
+        const QString incomplete = QStringLiteral(
+            "select count(*) from \"Productos\" p where p.\"Descripcion\" starting 'CIERRE' and ("
+            "(select count(*) from \"Existencias\" e where e.\"Producto\" = p.\"Producto\") <> 2 "
+            "or (select count(*) from \"Presentaciones\" r where r.\"Producto\" = p.\"Producto\") "
+            "<> 1 "
+            "or (select count(*) from \"Costo_Precio\" cp join \"Costos\" c on c.\"Costo\" = "
+            "cp.\"Costo\" where c.\"Producto\" = p.\"Producto\") <> 2)");
+        QCOMPARE(f.store.scalar(incomplete).toInt(), 0);
+        QVERIFY(!StopRequest::isRequested());
+    }
+
+    // A log that cannot be written, from the start or from half way, is said once; the window
+    // opens, and a failing Buscar shows its box, logs nothing and changes nothing.
+    void aBrokenLogStopsNeitherTheWindowNorItsHandlers_data()
+    {
+        QTest::addColumn<bool>("atStartUp");
+        QTest::newRow("broken at start-up") << true;
+        QTest::newRow("broken while the window is open") << false;
+    }
+    void aBrokenLogStopsNeitherTheWindowNorItsHandlers()
+    {
+        QFETCH(bool, atStartUp);
+        TestStore store;
+        RecordingOperator op;
+        ActivityLog::resetFailures();
+        const QString logFolder = store.folder() + QStringLiteral("/LogTrevasol");
+        auto breakLog = [&] {
+            QDir(logFolder).removeRecursively();
+            QFile blocker(logFolder); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        };
+        if (atStartUp)
+            breakLog();
+        ImportTab::setTemplateOpener([](const QString&) { return true; });
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        if (!atStartUp)
+            breakLog();
+
+        window.findChild<QPushButton*>(QStringLiteral("BBPlantilla"))->click();
+        FileDialog::setNextFileName(store.folder() + QStringLiteral("/Plantilla_Productos.xls"));
+        auto* buscar = window.findChild<QPushButton*>(QStringLiteral("BBBuscar"));
+        buscar->click();
+        QCOMPARE(session.FDMDatos.rowCount(), 1);
+
+        const QString damaged = store.folder() + QStringLiteral("/danado.xlsx");
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 no es un libro");
+        file.close();
+        FileDialog::setNextFileName(damaged);
+        buscar->click();
+        QCOMPARE(session.FDMDatos.rowCount(), 1);
+        QVERIFY(buscar->isEnabled());
+        QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("chkValSAT"))->isEnabled());
+
+        const QStringList said = op.lines().filter(
+            QStringLiteral("Informacion: No se encuentra el archivo de Bitacora\n"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(logFolder + QLatin1Char('/')), qPrintable(said.first()));
+        QCOMPARE(op.lines().filter(QStringLiteral("Advertencia: ")).size(), 1); // the bad file
+        QVERIFY(ActivityLog::entriesDropped());
+        ActivityLog::resetFailures();
+    }
+
+    // One text colour for every widget made the disabled "Valida Clave SAT" look usable.
+    void aDisabledCheckBoxLooksDisabled()
+    {
+        QVERIFY(applyQuartzStyle(*qApp));
+        auto darkestTextPixel = [](bool enabled) {
+            QCheckBox box(QStringLiteral("Valida Clave SAT"));
+            box.setChecked(true);
+            box.setEnabled(enabled);
+            box.ensurePolished();
+            box.resize(box.sizeHint());
+            const QImage image = box.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(&box);
+            const QRect text =
+                box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box) &
+                image.rect();
+            int darkest = 255;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                for (int x = text.left(); x <= text.right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) == 255) // the text's own pixels, not the see-through rest
+                        darkest = std::min(darkest, QColor(pixel).lightness());
+                }
+            return darkest;
+        };
+        const int enabled = darkestTextPixel(true);
+        const int disabled = darkestTextPixel(false);
+        qApp->setStyleSheet(QString());
+        QVERIFY2(enabled < 80, qPrintable(QString::number(enabled)));
+        QVERIFY2(disabled > enabled + 50,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
     }
 
     void withoutADatabaseTheProgramEnds()

@@ -134,7 +134,7 @@ private Q_SLOTS:
             store.scalar(QStringLiteral(R"(select count(*) from "almacenes" where "Status" = 1)"))
                 .toInt(),
             n);
-        QCOMPARE(AppFolder::filePath(QStringLiteral("zentaflo.ini")),
+        QCOMPARE(AppFolder::configFile(QStringLiteral("zentaflo.ini")),
                  store.folder() + QStringLiteral("/zentaflo.ini"));
         QCOMPARE(store.scalar(QStringLiteral("select mon$forced_writes from mon$database")).toInt(),
                  0);

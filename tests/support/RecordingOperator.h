@@ -25,6 +25,7 @@ public:
                      bool askYesNo) override;
     void setBusy(bool busy) override;
     void processEvents() override { ++m_eventsProcessed; }
+    void showProgress(qint64 done, qint64 total) override { m_progress.append({done, total}); }
 
     void queueAnswer(bool yes) { m_answers.append(yes); }
     const QList<Box>& boxes() const { return m_boxes; }
@@ -33,6 +34,8 @@ public:
     void clear() { m_boxes.clear(); }
     int busyDepth() const { return m_busy; }
     int eventsProcessed() const { return m_eventsProcessed; }
+    // Every showProgress(done, total), in order.
+    const QList<std::pair<qint64, qint64>>& progress() const { return m_progress; }
 
 private:
     OperatorInterface* m_previous = nullptr;
@@ -40,4 +43,5 @@ private:
     QList<bool> m_answers;
     int m_busy = 0;
     int m_eventsProcessed = 0;
+    QList<std::pair<qint64, qint64>> m_progress;
 };

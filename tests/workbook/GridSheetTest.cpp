@@ -64,6 +64,21 @@ private Q_SLOTS:
         const auto nothing = GridSheetBuilder().finish();
         QCOMPARE(nothing->lastRow(), 0);
         QCOMPARE(nothing->lastColumn(), 0);
+        QCOMPARE(nothing->lastValueRow(), 0);
+    }
+
+    // One formatted cell at the sheet's far corner must not make hoja print the whole sheet.
+    void theValueExtentIgnoresFormatting()
+    {
+        GridSheetBuilder builder;
+        builder.setCell(2, 3, CellKind::Text, u"x");
+        builder.setCell(1, 2, CellKind::Number, u"1");
+        builder.touch(GridSheetBuilder::maxRows, GridSheetBuilder::maxColumns);
+        const auto sheet = builder.finish();
+        QCOMPARE(sheet->lastRow(), GridSheetBuilder::maxRows);
+        QCOMPARE(sheet->lastColumn(), GridSheetBuilder::maxColumns);
+        QCOMPARE(sheet->lastValueRow(), 2);
+        QCOMPARE(sheet->lastValueColumn(), 3);
     }
 
     void refusesCellsOutsideExcelsLimits_data()

@@ -46,16 +46,16 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         QVERIFY(run.err.isEmpty());
         const RegionalFormat mexico = RegionalFormat::fromLocale(QLocale(QStringLiteral("es_MX")));
+        // The first line is the extent the width checks see; rows and cells end at the last
+        // value, not at the formatted cells past it.
         const QByteArray expected = "5 9\n"
-                                    "CLAVE\tDESCRIPCION\tCOSTO\tCODIGO\tFECHA\tACTIVO\tNOTA\t\t\n"
+                                    "CLAVE\tDESCRIPCION\tCOSTO\tCODIGO\tFECHA\tACTIVO\tNOTA\n"
                                     "ACSS40M\tAceite señorial añejo\t12.5\t7501234567890\t" +
                                     mexico.formatDate(QDate(2024, 1, 15)).toUtf8() +
-                                    "\tTrue\tlínea uno\\nlínea dos\t\t\n"
+                                    "\tTrue\tlínea uno\\nlínea dos\n"
                                     "7501234567890\t Ñandúcafé  \t0.014\t12.5\t" +
                                     mexico.formatDate(QDate(1999, 12, 31)).toUtf8() +
-                                    "\tFalse\t#N/A\t\t\n"
-                                    "\t\t\t\t\t\t\t\t\n"
-                                    "\t\t\t\t\t\t\t\t\n";
+                                    "\tFalse\t#N/A\n";
         QCOMPARE(run.out, expected);
     }
 

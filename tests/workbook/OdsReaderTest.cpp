@@ -159,6 +159,34 @@ private Q_SLOTS:
                        "<table:table-cell table:style-name=\"ce1\"/>") +
                    calcTail
             << QByteArray("2 4\na\t\t\t\n\t\t\t\n");
+        // How Calc saves a header row made bold as a whole: its style runs to the last column.
+        QTest::newRow("a style given to a whole row leaves the extent alone")
+            << boldStyle
+            << row(text("<text:p>a</text:p>", " table:style-name=\"ce1\"") +
+                   text("<text:p>b</text:p>", " table:style-name=\"ce1\"") +
+                   "<table:table-cell table:style-name=\"ce1\" "
+                   "table:number-columns-repeated=\"16382\"/>") +
+                   row(text("<text:p>x</text:p>") +
+                       "<table:table-cell table:number-columns-repeated=\"16383\"/>") +
+                   calcTail
+            << QByteArray("2 2\na\tb\nx\t\n");
+        QTest::newRow("a whole-row style of a sheet 1024 columns wide")
+            << boldStyle
+            << row(text("<text:p>a</text:p>") + "<table:table-cell table:style-name=\"ce1\" "
+                                                "table:number-columns-repeated=\"1023\"/>")
+            << QByteArray("1 1\na\n");
+        QTest::newRow("a row's default cell style leaves the extent alone")
+            << boldStyle
+            << row(text("<text:p>a</text:p>") +
+                       "<table:table-cell table:number-columns-repeated=\"16383\"/>",
+                   " table:default-cell-style-name=\"ce1\"")
+            << QByteArray("1 1\na\n");
+        QTest::newRow("a formatted empty cell just past the values still counts")
+            << boldStyle
+            << row(text("<text:p>a</text:p>") + "<table:table-cell table:style-name=\"ce1\"/>" +
+                   "<table:table-cell table:style-name=\"ce1\" "
+                   "table:number-columns-repeated=\"16382\"/>")
+            << QByteArray("1 2\na\t\n");
     }
     void readsCellsAsTheLoadersSeeThem()
     {

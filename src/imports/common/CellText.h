@@ -9,7 +9,23 @@ namespace CellText {
 // The text without the blanks and control characters around it (up to U+0020, and the C1
 // controls). Other spaces, such as U+00A0, are text: the store keeps them.
 QString trimmed(QStringView text);
-// The same, as a view into text, for cells read as numbers without a copy.
+// The same cut, as a view into text: for a loader that parses the cell or keeps it uncopied.
 QStringView trimmedView(QStringView text);
+
+// A text as the store's Latin-1 columns can hold it.
+struct StoreText
+{
+    QString text;            // typographic punctuation written plainly
+    bool plained = false;    // some punctuation was changed
+    char32_t unstorable = 0; // the first character Latin-1 cannot hold; 0 when none
+};
+
+// Curly quotes, dashes and the ellipsis that spreadsheet autocorrect makes become ' " - and
+// "..."; any other character outside Latin-1 (a U+FFFD left by bad UTF-8, a lone surrogate
+// included) is reported, never replaced.
+StoreText forStore(QStringView text);
+
+// "U+20AC (€)", how a log line names a character.
+QString describe(char32_t character);
 
 } // namespace CellText

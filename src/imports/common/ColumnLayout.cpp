@@ -41,7 +41,7 @@ QStringList samples(const ColumnLayout& layout)
 QString writeTemplate(const QString& fileName, const QString& sheetName,
                       const QList<QStringList>& rows)
 {
-    const QString path = AppFolder::filePath(fileName);
+    const QString path = AppFolder::templateFile(fileName);
     WorkbookWriter writer(path, sheetName);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "StoreStatement.h"
 
 namespace ImportStore {
@@ -23,11 +24,17 @@ QStringList readColumn(StoreConnection& connection, const QString& sql)
     return readColumns(connection, sql, 1).first();
 }
 
-void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values)
+void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values,
+                        const std::function<void(const QString& value)>& beforeRemove)
 {
+    ProgressScope progress(values.size());
     for (const QString& value : values) {
-        if (!value.isEmpty() && table.locate(field, value))
-            table.deleteRow();
+        progress.step();
+        if (value.isEmpty() || !table.locate(field, value))
+            continue;
+        if (beforeRemove)
+            beforeRemove(value);
+        table.deleteRow();
     }
     table.first();
 }
@@ -36,8 +43,12 @@ int saveStagedRows(StagingTable& table, const std::function<bool()>& insert)
 {
     int refused = 0;
     table.first();
+    ProgressScope progress(table.rowCount());
     while (!table.eof()) {
+        progress.step();
         processPendingEvents();
+        if (StopRequest::isRequested())
+            break;
         if (insert()) {
             table.deleteRow();
         } else {

@@ -2,8 +2,12 @@
 
 #include "Bitacora.h"
 #include "Messages.h"
+#include "RejectedRowsWorkbook.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "TrevasolError.h"
+
+#include <QFile>
 
 namespace {
 
@@ -29,6 +33,11 @@ void say(const QString& text, int kind)
 
 } // namespace
 
+void TabControls::rejectedRowsWritten(const QString& path)
+{
+    MSG_Simple(ImportWorkflow::rejectedRowsText(path), 3);
+}
+
 ImportWorkflow::ImportWorkflow(Importer& importer, TabControls& controls)
     : m_importer(importer), m_controls(controls)
 {
@@ -37,6 +46,37 @@ ImportWorkflow::ImportWorkflow(Importer& importer, TabControls& controls)
 QString ImportWorkflow::handlerName(const QString& action) const
 {
     return QStringLiteral("BB") + action + m_importer.texts().suffix + QStringLiteral("Click");
+}
+
+QString ImportWorkflow::rejectedRowsText(const QString& path)
+{
+    return QStringLiteral("Los renglones rechazados se escribieron en: ") + path;
+}
+
+void ImportWorkflow::reportRejections(const QString& action)
+{
+    Rejections& rejections = m_importer.rejections();
+    if (!rejections.changedSinceReport() || rejections.inputPath().isEmpty())
+        return;
+    rejections.markReported();
+    if (rejections.rows().isEmpty()) {
+        // Every row the file listed has been saved since: it would only mislead.
+        if (!m_rejectedPath.isEmpty())
+            QFile::remove(std::exchange(m_rejectedPath, QString()));
+        return;
+    }
+    try {
+        const RejectedRowsWorkbook workbook(rejections.inputPath(), m_importer.templateHeaders(),
+                                            m_importer.secretColumns());
+        m_rejectedPath = workbook.write(rejections.rows(), m_chosenRejectedPath);
+    } catch (const TrevasolError& e) {
+        const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ") +
+                             e.className() + QLatin1Char(' ') + e.message();
+        MSG_Simple(text, 1);
+        Bitacora(text, module, handlerName(action));
+        return;
+    }
+    m_controls.rejectedRowsWritten(m_rejectedPath);
 }
 
 HandlerResult ImportWorkflow::plantillaClick()
@@ -78,6 +118,11 @@ HandlerResult ImportWorkflow::buscarClick()
     }
 
     HandlerResult result = HandlerResult::Failed;
+    // A load that fails leaves the staged rows as they were, and with them their input's
+    // rejected rows.
+    Rejections& rejections = m_importer.rejections();
+    const Rejections earlier = rejections;
+    const QString earlierPath = m_rejectedPath;
     try {
         m_controls.setPath(chosen);
         if (!m_importer.validateColumns(m_controls.path())) {
@@ -85,14 +130,18 @@ HandlerResult ImportWorkflow::buscarClick()
                                       "incorrectos. Revise su formato de Excel. "),
                        1);
             m_controls.setOptionEnabled(true);
-        } else if (m_importer.load(m_controls.path())) {
-            say(texts.loadSuccess, 3);
-            if (texts.loadEnablesVerify)
-                m_controls.setButtonEnabled(TabButton::Verificar, true);
-            result = HandlerResult::Succeeded;
         } else {
-            say(texts.loadFailure, 1);
-            m_controls.setOptionEnabled(true);
+            rejections.startAfresh(m_controls.path());
+            m_rejectedPath.clear();
+            if (m_importer.load(m_controls.path())) {
+                say(texts.loadSuccess, 3);
+                if (texts.loadEnablesVerify)
+                    m_controls.setButtonEnabled(TabButton::Verificar, true);
+                result = HandlerResult::Succeeded;
+            } else {
+                say(texts.loadFailure, 1);
+                m_controls.setOptionEnabled(true);
+            }
         }
     } catch (const TrevasolError& e) {
         if (!texts.loadErrorSilent) {
@@ -105,6 +154,12 @@ HandlerResult ImportWorkflow::buscarClick()
         }
         m_controls.setOptionEnabled(true);
     }
+    if (result == HandlerResult::Succeeded) {
+        reportRejections(QStringLiteral("Buscar"));
+    } else {
+        rejections = earlier;
+        m_rejectedPath = earlierPath;
+    }
     m_controls.setButtonEnabled(TabButton::Buscar, true);
     return result;
 }
@@ -115,21 +170,40 @@ HandlerResult ImportWorkflow::verificarClick()
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
+    HandlerResult result = HandlerResult::Failed;
     try {
         m_controls.setButtonEnabled(TabButton::Verificar, false);
         m_importer.setOption(m_controls.isOptionChecked());
         m_importer.verify();
+        if (StopRequest::isRequested()) {
+            m_controls.setButtonEnabled(TabButton::Verificar, true);
+            result = stopped(QStringLiteral("Verificar"), 0);
+            reportRejections(QStringLiteral("Verificar"));
+            return result;
+        }
         say(texts.verifySuccess, 3);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
-        return HandlerResult::Succeeded;
+        result = HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
         MSG_Simple(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), 1);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
-        return HandlerResult::Failed;
     }
+    // Rows removed before an error are gone from the grid too: they go back all the same.
+    reportRejections(QStringLiteral("Verificar"));
+    return result;
+}
+
+HandlerResult ImportWorkflow::stopped(const QString& action, int saved)
+{
+    // No box: the window is closing, or the CLI prints the report and ends.
+    m_stopReport = QStringLiteral("Se detuvo a peticion del usuario: %1 guardados, %2 pendientes.")
+                       .arg(saved)
+                       .arg(m_importer.staging().rowCount());
+    Bitacora(m_stopReport, module, handlerName(action));
+    return HandlerResult::Stopped;
 }
 
 HandlerResult ImportWorkflow::guardarClick()
@@ -138,15 +212,25 @@ HandlerResult ImportWorkflow::guardarClick()
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
     const TabTexts& texts = m_importer.texts();
+    forgetRetriedRows();
+    HandlerResult result = HandlerResult::Failed;
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
+        StagingTable& staging = m_importer.staging();
+        const int stagedBefore = staging.rowCount();
         const SaveOutcome outcome = m_importer.save();
+        if (StopRequest::isRequested()) {
+            // The rows not reached stay staged for the next Guardar.
+            m_controls.setButtonEnabled(TabButton::Guardar, true);
+            result = stopped(QStringLiteral("Guardar"), stagedBefore - staging.rowCount());
+            reportRejections(QStringLiteral("Guardar"));
+            return result;
+        }
         if (outcome.nothingStaged) {
             m_controls.setButtonEnabled(TabButton::Guardar, true);
             return HandlerResult::Failed;
         }
         say(texts.saveSuccess, 3);
-        StagingTable& staging = m_importer.staging();
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.
         if (outcome.anyRefused())
             MSG_Simple(m_importer.refusedText(outcome), 1);
@@ -157,8 +241,8 @@ HandlerResult ImportWorkflow::guardarClick()
             m_controls.setButtonEnabled(TabButton::Verificar, true);
         if (staging.isEmpty())
             m_controls.setPath(QString());
-        return outcome.anyRefused() ? HandlerResult::SucceededWithRefusals
-                                    : HandlerResult::Succeeded;
+        result =
+            outcome.anyRefused() ? HandlerResult::SucceededWithRefusals : HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
         const QString procedure = texts.saveErrorProcedure.isEmpty()
                                       ? handlerName(QStringLiteral("Guardar"))
@@ -167,6 +251,17 @@ HandlerResult ImportWorkflow::guardarClick()
                  procedure);
         MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()), 1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
-        return HandlerResult::Failed;
     }
+    reportRejections(QStringLiteral("Guardar"));
+    return result;
+}
+
+void ImportWorkflow::forgetRetriedRows()
+{
+    // The rows a Guardar left staged are tried again: one saved now is no longer rejected.
+    const StagingTable& staging = m_importer.staging();
+    QSet<int> staged;
+    for (int row = 0; row < staging.rowCount(); ++row)
+        staged.insert(staging.sourceRowAt(row));
+    m_importer.rejections().forget(ImportStep::Guardar, staged);
 }

@@ -29,6 +29,9 @@ public:
     virtual bool isOptionChecked() const { return false; }
     // Called with the written template; the window opens it for the operator.
     virtual void templateWritten(const QString&) {}
+    // Called after a step's messages with the workbook of the rows it turned away. By default
+    // one information message with its path; the window offers to open it.
+    virtual void rejectedRowsWritten(const QString& path);
 };
 
 // What a handler ended with, for the CLI's exit status.
@@ -37,7 +40,9 @@ enum class HandlerResult
     Succeeded,
     Failed,
     Cancelled,
-    SucceededWithRefusals
+    SucceededWithRefusals,
+    // The operator asked to stop (StopRequest): the step ended at a record boundary.
+    Stopped
 };
 
 // The shared shape of the four button handlers: disable the button, run the tab's routine, show
@@ -59,11 +64,31 @@ public:
     QString handlerName(const QString& action) const;
     // Whether a handler of this tab is running; the window refuses to close meanwhile.
     bool isRunning() const { return m_running > 0; }
+    // After a Stopped Verificar or Guardar: how many staged rows it saved and how many remain,
+    // as logged ("Se detuvo a peticion del usuario: N guardados, M pendientes.").
+    const QString& stopReport() const { return m_stopReport; }
 
     Importer& importer() { return m_importer; }
 
+    // Where the rejected rows go instead of "<input>_rechazados.xlsx" beside the input.
+    void setRejectedRowsPath(const QString& path) { m_chosenRejectedPath = path; }
+    // The rejected-rows workbook of the current input; empty while none was written.
+    const QString& rejectedRowsPath() const { return m_rejectedPath; }
+    // "Los renglones rechazados se escribieron en: " + path.
+    static QString rejectedRowsText(const QString& path);
+
 private:
+    HandlerResult stopped(const QString& action, int saved);
+    // After a step's own messages: rewrites the rejected-rows workbook when the step turned
+    // rows away (or took back rows it had), and tells the operator where. A failure to write
+    // it is reported and logged; the step's outcome stands.
+    void reportRejections(const QString& action);
+    void forgetRetriedRows();
+
     Importer& m_importer;
     TabControls& m_controls;
     int m_running = 0;
+    QString m_stopReport;
+    QString m_chosenRejectedPath;
+    QString m_rejectedPath;
 };

@@ -3,7 +3,9 @@
 #include "Rejections.h"
 #include "TabTexts.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class ImportSession;
 class StagingTable;
@@ -50,6 +52,12 @@ public:
 
     // Writes the template beside the executable and returns its full path.
     virtual QString writeTemplate() = 0;
+    // The template's header row as the header check accepts it (the layout fixed at start-up);
+    // empty when the kind has none to give, and the input's own row 1 stands in.
+    virtual QStringList templateHeaders() const { return {}; }
+    // The workbook columns (from 1) that hold secrets: files written for the operator leave
+    // them empty.
+    virtual QList<int> secretColumns() const { return {}; }
     virtual bool validateColumns(const QString& path) = 0;
     virtual bool load(const QString& path) = 0;
     virtual bool hasVerify() const { return true; }

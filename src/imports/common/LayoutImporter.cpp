@@ -3,6 +3,7 @@
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "SheetLayout.h"
+#include "StoreStatement.h"
 
 LayoutImporter::LayoutImporter(ImportSession& session, StagingTable& staging,
                                const SheetLayout& layout, TabNames names, TabTexts texts)
@@ -14,6 +15,24 @@ LayoutImporter::LayoutImporter(ImportSession& session, StagingTable& staging,
 void LayoutImporter::buildStaging()
 {
     m_layout.buildStaging(m_staging, m_session);
+}
+
+QStringList LayoutImporter::templateHeaders() const
+{
+    QStringList headers;
+    for (const LayoutColumn& column : m_layout.columns)
+        headers << column.spec.header;
+    return headers;
+}
+
+QList<int> LayoutImporter::secretColumns() const
+{
+    QList<int> secrets;
+    for (int i = 0; i < m_layout.columns.size(); ++i) {
+        if (m_layout.columns[i].masked)
+            secrets << i + 1;
+    }
+    return secrets;
 }
 
 QString LayoutImporter::writeLayoutTemplate() const
@@ -32,6 +51,22 @@ void LayoutImporter::loadWorkbook(const QString& path, const RepeatRule& repeat)
     loader.setRepeatRule(repeat);
     loader.setRejections(&m_rejections);
     loader.load(path);
+}
+
+void LayoutImporter::removeStored(const QString& field, const QStringList& storedValues,
+                                  const QString& reasonPrefix)
+{
+    // These removals have no log line of their own; the reason still names the match.
+    ImportStore::removeFirstMatches(m_staging, field, storedValues, [&](const QString& value) {
+        m_rejections.addCurrent(m_staging, ImportStep::Verificar, reasonPrefix + value);
+    });
+}
+
+bool LayoutImporter::rejectUnlessSaved(bool saved, const StoreStatement& insert)
+{
+    if (!saved)
+        m_rejections.addCurrent(m_staging, ImportStep::Guardar, insert.refusalText());
+    return saved;
 }
 
 SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)

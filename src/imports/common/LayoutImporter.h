@@ -20,12 +20,21 @@ public:
     StagingTable& staging() override { return m_staging; }
 
     void buildStaging() override;
+    QStringList templateHeaders() const override;
+    QList<int> secretColumns() const override;
 
 protected:
     QString writeLayoutTemplate() const;
     bool layoutMatches(const QString& path) const;
     // Replaces the staged rows with the workbook's; rows that repeat a staged one are dropped.
     void loadWorkbook(const QString& path, const RepeatRule& repeat = {});
+    // Verificar: removes the first staged row whose field equals each stored value, keeping it
+    // as rejected with reasonPrefix + the value.
+    void removeStored(const QString& field, const QStringList& storedValues,
+                      const QString& reasonPrefix);
+    // Returns saved; a row the insert did not save stays staged and is kept as rejected with
+    // the text its refusal logged.
+    bool rejectUnlessSaved(bool saved, const StoreStatement& insert);
     // Runs insert on each staged row in order and returns the save's outcome; the statements
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);

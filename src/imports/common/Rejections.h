@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class StagingTable;
@@ -37,13 +38,25 @@ public:
     void logCurrent(StagingTable& table, ImportStep step, const QString& text,
                     const QString& module, const QString& procedure);
 
+    // A step runs again on rows it turned away before (a Guardar retrying the rows the store
+    // refused): their earlier rejections go; the step records them again if it turns them
+    // away again.
+    void forget(ImportStep step, const QSet<int>& sheetRows);
+
     const QList<RejectedRow>& rows() const { return m_rows; }
     // Rows added since the last markReported(): what the step that just ended turned away.
     QList<RejectedRow> unreported() const { return m_rows.mid(m_reported); }
-    void markReported() { m_reported = m_rows.size(); }
+    // Whether rows were added or forgotten since the last markReported().
+    bool changedSinceReport() const { return m_forgotten || m_rows.size() > m_reported; }
+    void markReported()
+    {
+        m_reported = m_rows.size();
+        m_forgotten = false;
+    }
 
 private:
     QString m_inputPath;
     QList<RejectedRow> m_rows;
     qsizetype m_reported = 0;
+    bool m_forgotten = false;
 };

@@ -24,6 +24,12 @@ LayoutColumn secretColumn(LayoutColumn column)
     return column;
 }
 
+LayoutColumn identifyingColumn(LayoutColumn column)
+{
+    column.identifying = true;
+    return column;
+}
+
 int SheetLayout::columnOf(const QString& field) const
 {
     for (int i = 0; i < columns.size(); ++i) {

@@ -23,6 +23,9 @@ struct LayoutColumn
     ColumnSpec spec;
     CellRule rule = CellRule::Text;
     bool masked = false; // a secret: the grid, the log and exports never show it
+    // A key, description, name used for look-ups, login or password: cut to the store's width
+    // it would be other data, so a longer value drops the row instead.
+    bool identifying = false;
 };
 
 // A trimmed text column as wide as the store column table.column.
@@ -34,8 +37,10 @@ LayoutColumn numberColumn(const char* header, const char* sample, const char* fi
 
 // The same column, marked as a secret.
 LayoutColumn secretColumn(LayoutColumn column);
+// The same column, marked as identifying.
+LayoutColumn identifyingColumn(LayoutColumn column);
 
-// The workbook layout of one kind of person or company, declared once: it builds the staging
+// The workbook layout of one kind of record, declared once: it builds the staging
 // table, writes the template and checks a workbook's width.
 struct SheetLayout
 {

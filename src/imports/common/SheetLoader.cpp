@@ -43,12 +43,19 @@ void SheetLoader::load(const QString& path)
     StagingTable staged(m_table.name());
     copyFields(m_table, staged);
     QList<std::pair<int, QString>> dropped; // sheet row, log text
+    QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
     QStringList cells;
+    ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
+        progress.step();
         cells.clear();
         for (int column = 1; column <= columns; ++column)
             cells << CellText::trimmed(sheet->text(row, column));
+        if (QString refused = storeRefusal(staged, cells, row, notes); !refused.isEmpty()) {
+            dropped.append({row, std::move(refused)});
+            continue;
+        }
         if (isRepeat(staged, cells)) {
             dropped.append({row, m_repeat.logText(cells)});
             continue;
@@ -67,11 +74,62 @@ void SheetLoader::load(const QString& path)
     }
 
     m_table.takeRowsFrom(staged);
+    for (const QString& line : std::as_const(notes))
+        Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
     for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
         if (m_rejections)
             m_rejections->add(ImportStep::Buscar, row, line);
     }
+}
+
+QString SheetLoader::storeRefusal(const StagingTable& staged, QStringList& cells, int row,
+                                  QStringList& notes) const
+{
+    bool plained = false;
+    for (int column = 0; column < cells.size(); ++column) {
+        CellText::StoreText text = CellText::forStore(cells[column]);
+        if (text.unstorable) {
+            return QStringLiteral("Se elimina el renglon %1: la columna %2 (%3) tiene el caracter "
+                                  "%4, que la base de datos no puede guardar.")
+                .arg(row)
+                .arg(columnLetter(column + 1), m_layout.columns[column].spec.header,
+                     CellText::describe(text.unstorable));
+        }
+        if (text.plained) {
+            cells[column] = std::move(text.text);
+            plained = true;
+        }
+    }
+    QStringList cuts;
+    for (int column = 0; column < cells.size(); ++column) {
+        const LayoutColumn& spec = m_layout.columns[column];
+        if (spec.rule != CellRule::Text)
+            continue;
+        const StagingField& field = staged.fields().at(staged.field(spec.spec.field));
+        if (field.width <= 0 || cells[column].size() <= field.width)
+            continue;
+        // A secret's length is no secret, its text is: neither log line quotes the value.
+        if (spec.identifying) {
+            return QStringLiteral("Se elimina el renglon %1: el campo %2 tiene %3 caracteres y "
+                                  "la base de datos guarda %4.")
+                .arg(row)
+                .arg(spec.spec.header)
+                .arg(cells[column].size())
+                .arg(field.width);
+        }
+        cuts << QStringLiteral("Renglon %1: el campo %2 se corto a %3 caracteres.")
+                    .arg(row)
+                    .arg(spec.spec.header)
+                    .arg(field.width);
+    }
+    if (plained) {
+        notes << QStringLiteral("Renglon %1: comillas, guiones o puntos suspensivos tipograficos "
+                                "se escribieron en su forma simple.")
+                     .arg(row);
+    }
+    notes << cuts;
+    return {};
 }
 
 bool SheetLoader::isRepeat(const StagingTable& staged, const QStringList& cells) const

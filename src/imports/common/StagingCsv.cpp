@@ -9,6 +9,14 @@
 
 namespace {
 
+// A spreadsheet opening the CSV would run a text that starts like a formula.
+QString defused(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text
+                                                                   : text;
+}
+
 QString csvField(const QString& text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
@@ -40,7 +48,7 @@ void writeStagingCsv(const StagingTable& table, const QString& path)
             const QVariant value = table.valueAt(r, f);
             switch (field.type) {
             case FieldType::Text:
-                out += csvField(value.toString());
+                out += csvField(defused(value.toString()));
                 break;
             case FieldType::Float:
                 // NaN is an empty cell.

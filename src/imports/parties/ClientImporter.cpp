@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "Messages.h"
 #include "SheetLayout.h"
 
 namespace {
@@ -22,8 +23,8 @@ const SheetLayout& layout()
                        "Apellido_Paterno"),
             textColumn("APELLIDO MATERNO", "MARTINEZ", "Apellido Materno", kClientes,
                        "Apellido_Materno"),
-            textColumn("RAZON SOCIAL", "JUAN MARTINEZ MARTINEZ", "Razon Social", kClientes,
-                       "Razon_Social"),
+            identifyingColumn(textColumn("RAZON SOCIAL", "JUAN MARTINEZ MARTINEZ", "Razon Social",
+                                         kClientes, "Razon_Social")),
             textColumn("RFC", "JMM010101AB1", "RFC", kClientes, "RFC"),
             textColumn("DIRECCION", "AV. HIDALGO 123", "Direccion", kClientes, "Direccion"),
             textColumn("COLONIA", "CENTRO", "Colonia", kClientes, "Colonia"),
@@ -38,8 +39,8 @@ const SheetLayout& layout()
             numberColumn("LIMITE SALDO", "0", "Limite Saldo", FieldType::Float,
                          CellRule::NumberOrZero),
             numberColumn("PLAZO CXC", "0", "Plazo CxC", FieldType::Integer, CellRule::WholeOrZero),
-            textColumn("AGENTE", "OMX", "Agente", kEmpleados, "Usuario"),
-            textColumn("ZONA", "OMX", "Zona", kZonas, "Nombre"),
+            identifyingColumn(textColumn("AGENTE", "OMX", "Agente", kEmpleados, "Usuario")),
+            identifyingColumn(textColumn("ZONA", "OMX", "Zona", kZonas, "Nombre")),
         },
         {{QStringLiteral("JUANA"), QStringLiteral("MARTINEZ"), QStringLiteral("MARTINEZ"),
           QStringLiteral("JUANA MARTINEZ MARTINEZ"), QStringLiteral("XAXX010101000"),
@@ -144,7 +145,9 @@ void ClientImporter::BuscaZona()
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
+    ProgressScope progress(zones.rowCount());
     for (zones.first(); !zones.eof(); zones.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
             .execCommitted(
                 [](const StoreError& error) -> QString {
@@ -158,8 +161,9 @@ void ClientImporter::BuscaZona()
 
 void ClientImporter::ValidarClientes()
 {
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("Razon Social"),
-                                    ImportStore::readColumn(m_session.FDCConexion, kSelectRazones));
+    removeStored(QStringLiteral("Razon Social"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectRazones),
+                 QStringLiteral("Ya existe el cliente con la razon social: "));
 }
 
 SaveOutcome ClientImporter::GuardarClientes()
@@ -191,13 +195,14 @@ bool ClientImporter::insertCurrent()
         .bind(QStringLiteral(":pZona"), DaIdZona(row.text(QStringLiteral("Zona"))))
         .bind(QStringLiteral(":pEmpleado"), DaIdUsuario(row.text(QStringLiteral("Agente"))))
         .bind(QStringLiteral(":pClavCliente"), QString::number(DaClaveCliente() + 1));
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el cliente: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int ClientImporter::DaClaveCliente()

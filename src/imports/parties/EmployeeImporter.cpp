@@ -25,8 +25,9 @@ const SheetLayout& layout()
             textColumn("DIRECCION", "COLONIA SIN NUMERO", "Direccion", kEmpleados, "Direccion"),
             textColumn("TELEFONO", "5512345678", "Telefono", kEmpleados, "Telefono"),
             numberColumn("EDAD", "20", "Edad", FieldType::Integer, CellRule::WholeOrZero),
-            textColumn("USUARIO", "JUANITO", "Usuario", kEmpleados, "Usuario"),
-            secretColumn(textColumn("PASSWORD", "123", "Password", kEmpleados, "Password")),
+            identifyingColumn(textColumn("USUARIO", "JUANITO", "Usuario", kEmpleados, "Usuario")),
+            secretColumn(identifyingColumn(
+                textColumn("PASSWORD", "123", "Password", kEmpleados, "Password"))),
             textColumn("PUESTO", "CAJERO", "Puesto", kEmpleados, "Puesto"),
             textColumn("AREA TRABAJO", "CAJA", "AreaTrabajo", kEmpleados, "Area_Trabajo"),
         },
@@ -94,9 +95,9 @@ bool EmployeeImporter::CargarEmpleados(const QString& ruta)
 
 void EmployeeImporter::ValidarEmpleados()
 {
-    ImportStore::removeFirstMatches(
-        staging(), QStringLiteral("Usuario"),
-        ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios));
+    removeStored(QStringLiteral("Usuario"),
+                 ImportStore::readColumn(m_session.FDCConexion, kSelectUsuarios),
+                 QStringLiteral("Ya existe el empleado con el usuario: "));
 }
 
 SaveOutcome EmployeeImporter::GuardarEmpleados()
@@ -123,13 +124,14 @@ bool EmployeeImporter::insertCurrent(const QDateTime& today)
         .bind(QStringLiteral(":pFecha"), today)
         .bind(QStringLiteral(":pEdad"), row.integer(QStringLiteral("Edad")))
         .bind(QStringLiteral(":pEmpleado"), DaIdEmpleado() + 1);
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&usuario](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el empleado: ") + usuario +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int EmployeeImporter::DaIdEmpleado()

@@ -20,9 +20,9 @@ const SheetLayout& layout()
                        "Apellido_Paterno"),
             textColumn("APELLIDO_MATERNO", "PEREZ", "ApellidoMaterno", kProveedores,
                        "Apellido_Materno"),
-            textColumn("RAZON_SOCIAL", "DISTRIBUIDORES PEREZ", "RazonSocial", kProveedores,
-                       "Razon_Social"),
-            textColumn("RFC", "RAD458762FR3", "RFC", kProveedores, "RFC"),
+            identifyingColumn(textColumn("RAZON_SOCIAL", "DISTRIBUIDORES PEREZ", "RazonSocial",
+                                         kProveedores, "Razon_Social")),
+            identifyingColumn(textColumn("RFC", "RAD458762FR3", "RFC", kProveedores, "RFC")),
             textColumn("DIRECCION", "CALLE SIN NUMERO", "Direccion", kProveedores, "Direccion"),
             textColumn("CP", "64000", "CP", kProveedores, "Cp"),
             textColumn("CIUDAD", "MONTERREY", "Ciudad", kProveedores, "Ciudad"),
@@ -96,7 +96,8 @@ bool SupplierImporter::CargarProveedores(const QString& ruta)
                       return QStringLiteral("Se elimina el proveedor repetido: ") + cells[rfc] +
                              QLatin1Char(' ') + cells[razonSocial];
                   },
-                  QStringLiteral("CargarProveedores")});
+                  QStringLiteral("CargarProveedores"),
+                  {}});
     return true;
 }
 
@@ -104,8 +105,10 @@ void SupplierImporter::ValidarProveedores()
 {
     const QList<QStringList> stored =
         ImportStore::readColumns(m_session.FDCConexion, kSelectProveedores, 2);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RazonSocial"), stored[0]);
-    ImportStore::removeFirstMatches(staging(), QStringLiteral("RFC"), stored[1]);
+    removeStored(QStringLiteral("RazonSocial"), stored[0],
+                 QStringLiteral("Ya existe el proveedor con la razon social: "));
+    removeStored(QStringLiteral("RFC"), stored[1],
+                 QStringLiteral("Ya existe el proveedor con el RFC: "));
 }
 
 SaveOutcome SupplierImporter::GuardarProveedores()
@@ -133,13 +136,14 @@ bool SupplierImporter::insertCurrent()
         .bind(QStringLiteral(":pColonia"), row.text(QStringLiteral("Colonia")))
         .bind(QStringLiteral(":pPlazo"), row.integer(QStringLiteral("Plazo")))
         .bind(QStringLiteral(":pProveedor"), DaIdProveedor() + 1);
-    return insert.execCommitted(
+    const bool saved = insert.execCommitted(
         [&razonSocial](const StoreError& error) -> QString {
             return QStringLiteral("Error al insertar el proveedor: ") + razonSocial +
                    QStringLiteral(". ERROR: ") + error.className() + QStringLiteral("--") +
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"));
+    return rejectUnlessSaved(saved, insert);
 }
 
 int SupplierImporter::DaIdProveedor()

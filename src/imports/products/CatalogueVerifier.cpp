@@ -6,6 +6,7 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
+#include "Rejections.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -66,7 +67,9 @@ void CatalogueVerifier::BuscaGrupo()
                                          "\"FechaAlta\", \"Familia\") values (:pGrupo, :pNombre, "
                                          "1, 0, :pFechaModi, :pFechaAlta, 1)"));
     const QDate today = QDate::currentDate();
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
         insert.bind(QStringLiteral(":pGrupo"), highestKey)
@@ -90,7 +93,9 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Divisiones\" (\"Nombre\", \"Status\") "
                                          "values (:pNombre, 1)"));
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
@@ -109,7 +114,9 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement insert(m_session.FDCConexion,
                           QStringLiteral("insert into \"Marcas\" (\"Posicion\", \"Marca\") "
                                          "values (1, :pMarca)"));
+    ProgressScope progress(names.rowCount());
     for (names.first(); !names.eof(); names.next()) {
+        progress.step();
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
         insert.execCommitted(
             [](const StoreError& e) {
@@ -132,7 +139,9 @@ void CatalogueVerifier::BuscaUbicacion()
     QSet<QString> known;
 
     ControlsDisabled controlsOff(staged);
+    ProgressScope progress(staged.rowCount());
     for (staged.first(); !staged.eof(); staged.next()) {
+        progress.step();
         processPendingEvents();
         const QString location = staged.text(ProductLayout::Ubicacion);
         if (location.isEmpty() || known.contains(location))
@@ -168,7 +177,9 @@ void CatalogueVerifier::ValidaClaveSAT()
     // Rows before a removed one were found valid and stay so; walking on from the removed row
     // gives the rows and log lines of starting over, without the rescans.
     staged.first();
+    ProgressScope progress(staged.rowCount());
     while (!staged.eof()) {
+        progress.step();
         const QString code = staged.text(ProductLayout::ClaveSAT);
         auto answer = answers.constFind(code);
         if (answer == answers.cend())
@@ -177,9 +188,11 @@ void CatalogueVerifier::ValidaClaveSAT()
             staged.next();
             continue;
         }
-        Bitacora(QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
-                     staged.text(ProductLayout::Descripcion),
-                 QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
+        m_rejections.logCurrent(
+            staged, ImportStep::Verificar,
+            QStringLiteral("Se elimina el producto por que la clave del SAT es incorrecta: ") +
+                staged.text(ProductLayout::Descripcion),
+            QStringLiteral("Trevasol"), QStringLiteral("ValidaClaveSAT"));
         staged.deleteRow();
     }
     staged.first();

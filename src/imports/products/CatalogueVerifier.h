@@ -1,6 +1,7 @@
 #pragma once
 
 class ImportSession;
+class Rejections;
 class StagingTable;
 class QString;
 
@@ -9,7 +10,11 @@ class QString;
 class CatalogueVerifier
 {
 public:
-    explicit CatalogueVerifier(ImportSession& session) : m_session(session) {}
+    // The products ValidaClaveSAT removes are kept in rejections with their log text.
+    CatalogueVerifier(ImportSession& session, Rejections& rejections)
+        : m_session(session), m_rejections(rejections)
+    {
+    }
 
     void BuscaGrupo();
     void BuscaDivision();
@@ -24,4 +29,5 @@ private:
     void dropExisting(StagingTable& names, const QString& sql, int column, int* highestKey);
 
     ImportSession& m_session;
+    Rejections& m_rejections;
 };

@@ -57,6 +57,12 @@ QString ProductImporter::writeTemplate()
     return ProductTemplate(m_session).CreaPlantillaProductos();
 }
 
+QStringList ProductImporter::templateHeaders() const
+{
+    return Layout::headers(
+        ProductLayout::columns(ProductLayout::priceListNames(m_session), m_session.FDQAlmacenes));
+}
+
 bool ProductImporter::validateColumns(const QString& path)
 {
     return ProductTemplate(m_session).ValidarColumnasProductos(path);
@@ -64,12 +70,12 @@ bool ProductImporter::validateColumns(const QString& path)
 
 bool ProductImporter::load(const QString& path)
 {
-    return ProductLoader(m_session).CargarProductos(path);
+    return ProductLoader(m_session, m_rejections).CargarProductos(path);
 }
 
 void ProductImporter::verify()
 {
-    CatalogueVerifier verifier(m_session);
+    CatalogueVerifier verifier(m_session, m_rejections);
     verifier.BuscaGrupo();
     verifier.BuscaDivision();
     verifier.BuscaMarca();
@@ -80,7 +86,7 @@ void ProductImporter::verify()
 
 SaveOutcome ProductImporter::save()
 {
-    return ProductSaver(m_session).BuscaProducto();
+    return ProductSaver(m_session, m_rejections).BuscaProducto();
 }
 
 QString ProductImporter::refusedText(const SaveOutcome& outcome) const

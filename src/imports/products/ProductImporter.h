@@ -14,6 +14,8 @@ public:
 
     void buildStaging() override;
     QString writeTemplate() override;
+    // With the price-list and warehouse columns of start-up, as ValidarColumnasProductos counts.
+    QStringList templateHeaders() const override;
     bool validateColumns(const QString& path) override;
     bool load(const QString& path) override;
     // "Valida Clave SAT", ticked at start-up.

@@ -1,11 +1,13 @@
 #include "ProductLoader.h"
 
 #include "Bitacora.h"
+#include "CellText.h"
 #include "ControlsDisabled.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "RegionalFormat.h"
+#include "Rejections.h"
 #include "Sheet.h"
 
 #include <QSet>
@@ -17,29 +19,10 @@ using namespace ProductLayout;
 
 namespace {
 
-bool isBlankOrControl(QChar c)
-{
-    // Printable ASCII, most cells' ends, needs no look at the character tables.
-    if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-        return false;
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
-QStringView trimmedView(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(text.at(end - 1)))
-        --end;
-    return QStringView(text).mid(begin, end - begin);
-}
-
-// The cell's text without surrounding blanks; no copy when nothing is cut.
+// The cell's text as every loader trims it; no copy when nothing is cut.
 QString trimmed(QString text)
 {
-    const QStringView view = trimmedView(text);
+    const QStringView view = CellText::trimmedView(text);
     if (view.size() == text.size())
         return text;
     return view.toString();
@@ -81,8 +64,9 @@ private:
 class SheetLoader
 {
 public:
-    SheetLoader(ImportSession& session, const Sheet& sheet)
-        : m_table(session.FDMDatos), m_sheet(sheet), m_format(RegionalFormat::current()),
+    SheetLoader(ImportSession& session, const Sheet& sheet, Rejections& rejections)
+        : m_table(session.FDMDatos), m_sheet(sheet), m_rejections(rejections),
+          m_format(RegionalFormat::current()),
           m_uses(session.FDQUsoProducto.cbegin(), session.FDQUsoProducto.cend()),
           m_types(session.FDQTipoProducto.cbegin(), session.FDQTipoProducto.cend()),
           m_priceColumns(2 * int(session.FDQPrecios.size())),
@@ -102,7 +86,9 @@ public:
         // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops
         // the load, as the layout has always done.
         int row = 2;
+        ProgressScope progress{qint64(rows)};
         do {
+            progress.step();
             processPendingEvents();
             const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
@@ -134,13 +120,17 @@ public:
         m_table.emptyDataSet();
         const double* numbers = m_numbers.data();
         const qint32* shows = m_shows.data();
+        ProgressScope progress(qint64(m_verdicts.size()));
         for (size_t i = 0; i < m_verdicts.size(); ++i) {
+            progress.step();
             processPendingEvents();
             const int row = int(i) + 2;
             if (m_verdicts[i] == Verdict::Keep) {
                 stage(row, numbers, shows);
             } else {
-                logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion));
+                m_rejections.add(
+                    ImportStep::Buscar, row,
+                    logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion)));
                 ++dropped;
             }
         }
@@ -153,7 +143,7 @@ private:
 
     std::optional<double> number(int row, int column) const
     {
-        return m_format.parseNumber(trimmedView(m_sheet.text(row, column)));
+        return m_format.parseNumber(CellText::trimmedView(m_sheet.text(row, column)));
     }
 
     // 0, or the column of the first cost-to-reorder-point cell that is not a number; the
@@ -194,7 +184,7 @@ private:
         }
         for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
             const std::optional<qint32> value =
-                m_format.parseInteger(trimmedView(m_sheet.text(row, column)));
+                m_format.parseInteger(CellText::trimmedView(m_sheet.text(row, column)));
             if (!value)
                 return column;
             m_shows.push_back(*value);
@@ -206,6 +196,7 @@ private:
     void stage(int row, const double*& numbers, const qint32*& shows)
     {
         m_table.append();
+        m_table.setSourceRow(row);
         for (int field = 0; field < FixedCount; ++field) {
             if (field < firstNumberField || field > lastNumberField)
                 m_table.setText(field, cell(row, field));
@@ -220,7 +211,8 @@ private:
         m_table.post();
     }
 
-    static void logDrop(Verdict verdict, const QString& key, const QString& description)
+    // Logs a dropped row and returns its log text.
+    static QString logDrop(Verdict verdict, const QString& key, const QString& description)
     {
         QString text;
         switch (verdict) {
@@ -243,10 +235,12 @@ private:
             break;
         }
         Bitacora(text, QStringLiteral("FUPrincipal"), QStringLiteral("CargarProductos"));
+        return text;
     }
 
     StagingTable& m_table;
     const Sheet& m_sheet;
+    Rejections& m_rejections;
     const RegionalFormat& m_format;
     const QSet<QString> m_uses;
     const QSet<QString> m_types;
@@ -265,7 +259,7 @@ bool ProductLoader::CargarProductos(const QString& ruta)
     const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(ruta);
     const int lastRow = sheet->lastRow();
 
-    SheetLoader loader(m_session, *sheet);
+    SheetLoader loader(m_session, *sheet, m_rejections);
     if (const auto bad = loader.judgeRows(lastRow)) {
         MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(bad->first) +
                        QLatin1Char(',') + QString::number(bad->second) + QLatin1Char(']'),

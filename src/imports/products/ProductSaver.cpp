@@ -7,7 +7,9 @@
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "ProductLookups.h"
+#include "Rejections.h"
 #include "SchemaLookups.h"
+#include "StopRequest.h"
 #include "StoreStatement.h"
 
 #include <QDate>
@@ -126,9 +128,10 @@ void ProductSaver::dropStoredProducts()
         const QString key = products.text(0);
         const QString description = products.text(1);
         if (staged.locate(descriptionName, description)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la descripcion ") +
-                         description,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la descripcion ") + description,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
         if (staged.contains(keyName, key))
@@ -136,8 +139,10 @@ void ProductSaver::dropStoredProducts()
     }
     for (const QString& key : std::as_const(matchingKeys)) {
         if (staged.locate(keyName, key)) {
-            Bitacora(QStringLiteral("Se elimina el producto repetido por la clave ") + key,
-                     QStringLiteral("Trevasol"), insertProcedure);
+            m_rejections.logCurrent(
+                staged, ImportStep::Guardar,
+                QStringLiteral("Se elimina el producto repetido por la clave ") + key,
+                QStringLiteral("Trevasol"), insertProcedure);
             staged.deleteRow();
         }
     }
@@ -272,9 +277,11 @@ SaveOutcome ProductSaver::BuscaProducto()
     const QString rangos = m_session.NumPrecios > 2 ? QStringLiteral("S") : QStringLiteral("N");
 
     staged.first();
+    ProgressScope progress(staged.rowCount());
     while (!staged.eof()) {
+        progress.step();
         processPendingEvents();
-        if (staged.eof())
+        if (staged.eof() || StopRequest::isRequested())
             break;
         const StagedProduct product(staged);
         const QString& description = product.text(Descripcion);
@@ -303,6 +310,7 @@ SaveOutcome ProductSaver::BuscaProducto()
         if (saved) {
             staged.deleteRow();
         } else {
+            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
             ++outcome.refused;
             staged.next();
         }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ImportSession;
+class Rejections;
 class StagingTable;
 
 // Guardar of the products tab: drops the staged products the store already holds, then writes
@@ -15,7 +16,12 @@ class StagingTable;
 class ProductSaver
 {
 public:
-    explicit ProductSaver(ImportSession& session) : m_session(session) {}
+    // The products dropped as already stored and those the store refuses are kept in
+    // rejections with their log text.
+    ProductSaver(ImportSession& session, Rejections& rejections)
+        : m_session(session), m_rejections(rejections)
+    {
+    }
 
     SaveOutcome BuscaProducto();
 
@@ -38,4 +44,5 @@ private:
     QList<PriceColumns> readPriceLists();
 
     ImportSession& m_session;
+    Rejections& m_rejections;
 };

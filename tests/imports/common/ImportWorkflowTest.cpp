@@ -4,12 +4,16 @@
 #include "Bitacora.h"
 #include "ImportSession.h"
 #include "RecordingOperator.h"
+#include "RejectedRowsFile.h"
 #include "StagingTable.h"
+#include "StopRequest.h"
 #include "TrevasolError.h"
+#include "WorkbookWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -59,24 +63,41 @@ public:
     bool validateColumns(const QString&) override { return run(checkStep); }
     bool load(const QString&) override
     {
-        if (loadStep == Step::Succeed)
+        if (loadStep == Step::Succeed) {
             addRow(QStringLiteral("uno"));
+            for (const RejectedRow& row : std::as_const(rejectAtLoad))
+                m_rejections.add(row.step, row.sheetRow, row.reason);
+        }
         return run(loadStep);
     }
     void setOption(bool on) override { optionSeen = on; }
-    void verify() override { run(verifyStep); }
+    void verify() override
+    {
+        if (duringVerify)
+            duringVerify();
+        for (const RejectedRow& row : std::as_const(rejectAtVerify))
+            m_rejections.add(row.step, row.sheetRow, row.reason);
+        run(verifyStep);
+    }
     SaveOutcome save() override
     {
         if (duringSave)
             duringSave();
+        // The refused rows stay staged with their reason.
+        for (m_table.first(); !m_table.eof(); m_table.next()) {
+            if (refused > 0)
+                m_rejections.addCurrent(m_table, ImportStep::Guardar, QStringLiteral("rehusado"));
+        }
         run(saveStep);
         return SaveOutcome{refused, 0};
     }
+    QStringList templateHeaders() const override { return {QStringLiteral("NOMBRE")}; }
 
-    void addRow(const QString& name)
+    void addRow(const QString& name, int sheetRow = 2)
     {
         m_table.append();
         m_table.setText(0, name);
+        m_table.setSourceRow(sheetRow);
         m_table.post();
     }
 
@@ -84,7 +105,8 @@ public:
          verifyStep = Step::Succeed, saveStep = Step::Succeed;
     int refused = 0;
     bool optionSeen = false;
-    std::function<void()> duringSave;
+    std::function<void()> duringSave, duringVerify;
+    QList<RejectedRow> rejectAtLoad, rejectAtVerify;
     TabTexts m_texts;
 
 private:
@@ -108,7 +130,13 @@ public:
     void setOptionEnabled(bool on) override { optionEnabled = on; }
     bool isOptionChecked() const override { return optionChecked; }
     void templateWritten(const QString& p) override { opened = p; }
+    void rejectedRowsWritten(const QString& p) override
+    {
+        rejected << p;
+        TabControls::rejectedRowsWritten(p);
+    }
 
+    QStringList rejected;
     bool enabled[4] = {true, true, false, false};
     QString path_, chosen = QStringLiteral("/datos/prueba.xlsx"), opened;
     bool optionEnabled = true, optionChecked = true;
@@ -136,6 +164,18 @@ class ImportWorkflowTest : public QObject
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
+    // <name>.xlsx in the test's folder: a header, then "uno", " dos ", "tres" in rows 2 to 4.
+    QString writeInput(const QString& name) const
+    {
+        const QString path = m_dir.filePath(name + QStringLiteral(".xlsx"));
+        WorkbookWriter writer(path, QStringLiteral("Hoja1"));
+        const QStringList cells{"nombre", "uno", " dos ", "tres"};
+        for (int row = 0; row < cells.size(); ++row)
+            writer.setText(row + 1, 1, cells.at(row));
+        writer.save();
+        return path;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -146,7 +186,9 @@ private Q_SLOTS:
         m_importer = std::make_unique<ScriptedImporter>(*m_session, *m_table);
         m_controls = MemoryControls();
         m_workflow = std::make_unique<ImportWorkflow>(*m_importer, m_controls);
+        StopRequest::clear();
     }
+    void cleanup() { StopRequest::clear(); }
 
     void handlerNamesFollowTheButtons()
     {
@@ -265,6 +307,52 @@ private Q_SLOTS:
         QCOMPARE(op.lines(), QStringList{"Información: Guardados."});
     }
 
+    // A stop asked during Verificar or Guardar ends the step at a record boundary: no box, the
+    // rows not reached stay staged, and the report says how many were saved.
+    void aStopEndsTheStepAndKeepsTheRest_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("Verificar")
+            << false << "Se detuvo a peticion del usuario: 0 guardados, 3 pendientes."
+            << "BBVerificarPruebaClick";
+        QTest::newRow("Guardar") << true
+                                 << "Se detuvo a peticion del usuario: 1 guardados, 2 pendientes."
+                                 << "BBGuardarPruebaClick";
+    }
+    void aStopEndsTheStepAndKeepsTheRest()
+    {
+        QFETCH(bool, saving);
+        QFETCH(QString, report);
+        QFETCH(QString, procedure);
+        RecordingOperator op;
+        for (const char* name : {"uno", "dos", "tres"})
+            m_importer->addRow(QString::fromLatin1(name));
+        m_controls.setPath(QStringLiteral("/d/a.xls"));
+        const auto stopAfterOne = [&] {
+            if (saving) {
+                m_table->first();
+                m_table->deleteRow(); // one record saved before the stop
+            }
+            StopRequest::request(SIGINT);
+        };
+        (saving ? m_importer->duringSave : m_importer->duringVerify) = stopAfterOne;
+
+        const HandlerResult result =
+            saving ? m_workflow->guardarClick() : m_workflow->verificarClick();
+        QCOMPARE(result, HandlerResult::Stopped);
+        QVERIFY(op.lines().isEmpty());
+        QCOMPARE(m_workflow->stopReport(), report);
+        QVERIFY(log().contains(QStringLiteral(" ==> ") + report + QStringLiteral(" ==> ") +
+                               QStringLiteral("FUPrincipal ==>") + procedure));
+        QCOMPARE(m_table->rowCount(), saving ? 2 : 3);
+        QCOMPARE(m_controls.path(), QStringLiteral("/d/a.xls"));
+        // A stopped Verificar does not open Guardar.
+        QCOMPARE(m_controls.isButtonEnabled(TabButton::Guardar), saving);
+        QCOMPARE(m_controls.isButtonEnabled(TabButton::Verificar), !saving);
+    }
+
     void guardarErrorKeepsTheRows()
     {
         RecordingOperator op;
@@ -276,6 +364,96 @@ private Q_SLOTS:
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarPrsenClick")));
         QCOMPARE(m_table->rowCount(), 1);
         QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
+    }
+
+    // Each step that turns rows away rewrites the one workbook of its input, after its own
+    // messages; a step that turns none away writes nothing; a new Buscar starts afresh.
+    void rejectedRowsGoBackAfterEveryStep()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        const QString rejected = m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"));
+        const QString told = "Información: Los renglones rechazados se escribieron en: " + rejected;
+        m_importer->rejectAtLoad = {{ImportStep::Buscar, 3, "repetido"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), (QStringList{"Información: Cargados.", told}));
+        QCOMPARE(RejectedRowsFile::rows(rejected), (QList<QStringList>{{"NOMBRE"}, {" dos "}}));
+
+        op.clear();
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 4, "ya existe"}};
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), (QStringList{"Información: Validados.", told}));
+        QCOMPARE(RejectedRowsFile::reasons(rejected),
+                 (QList<QStringList>{{"RENGLON", "RENGLON ORIGINAL", "PASO", "MOTIVO"},
+                                     {"2", "3", "Buscar", "repetido"},
+                                     {"3", "4", "Verificar", "ya existe"}}));
+
+        op.clear();
+        m_importer->rejectAtVerify.clear();
+        QFile::remove(rejected);
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines(), QStringList{"Información: Validados."});
+        QVERIFY(!QFile::exists(rejected));
+
+        // The same input again: its earlier rejections are not carried over.
+        m_importer->rejectAtLoad.clear();
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 2, "otra vez"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QVERIFY(!QFile::exists(rejected));
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(RejectedRowsFile::rows(rejected), (QList<QStringList>{{"NOMBRE"}, {"uno"}}));
+        QCOMPARE(m_controls.rejected, QStringList(3, rejected));
+    }
+
+    // A Buscar that loads nothing leaves the staged rows, and so the rejections of their input.
+    void aFailedBuscarKeepsTheRejectedRowsOfTheStagedInput()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        m_controls.chosen = writeInput(QStringLiteral("otro"));
+        m_importer->loadStep = Step::Throw;
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Failed);
+        m_importer->rejectAtVerify = {{ImportStep::Verificar, 2, "ya existe"}};
+        QCOMPARE(m_workflow->verificarClick(), HandlerResult::Succeeded);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("otro_rechazados.xlsx"))));
+    }
+
+    // The operator hears the rejected rows could not be written; the step's own outcome stands.
+    void aRejectedWorkbookThatCannotBeWrittenDoesNotHideTheStep()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        m_workflow->setRejectedRowsPath(m_dir.filePath(QStringLiteral("no/hay/carpeta.xlsx")));
+        m_importer->rejectAtLoad = {{ImportStep::Buscar, 3, "repetido"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(op.lines().size(), 2);
+        QCOMPARE(op.lines().at(0), QStringLiteral("Información: Cargados."));
+        QVERIFY(op.lines().at(1).startsWith(
+            "Advertencia: No se pudieron escribir los renglones rechazados: WorkbookError "));
+        QVERIFY(log().contains(QStringLiteral("No se pudieron escribir los renglones rechazados")));
+        QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBBuscarPruebaClick")));
+        QVERIFY(m_controls.isButtonEnabled(TabButton::Verificar));
+        QVERIFY(m_controls.rejected.isEmpty());
+    }
+
+    // A row the store refused and a later Guardar saved is no longer handed back.
+    void aRowSavedOnRetryLeavesTheRejectedWorkbook()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("libro"));
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        m_importer->refused = 1;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::SucceededWithRefusals);
+        const QString rejected = m_dir.filePath(QStringLiteral("libro_rechazados.xlsx"));
+        QCOMPARE(RejectedRowsFile::reasons(rejected).value(1),
+                 (QStringList{"2", "2", "Guardar", "rehusado"}));
+        QCOMPARE(m_table->reasonAt(0), QStringLiteral("rehusado"));
+
+        m_importer->refused = 0;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::Succeeded);
+        QVERIFY(!QFile::exists(rejected));
     }
 
     void aTemplateThatCannotBeWrittenIsReportedAndTheButtonComesBack()

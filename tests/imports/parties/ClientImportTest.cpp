@@ -1,10 +1,14 @@
 #include "ClientImporter.h"
 #include "EmployeeImporter.h"
+#include "ImportWorkflow.h"
 #include "PartyFixture.h"
+#include "RejectedRowsFile.h"
 #include "SheetLoadError.h"
 #include "StagingTable.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -37,6 +41,20 @@ QStringList stagedNames(StagingTable& table)
     table.first();
     return names;
 }
+
+// The tab's controls in memory: the workbook the dialog would give, the button states.
+class MemoryControls : public TabControls
+{
+public:
+    void setButtonEnabled(TabButton b, bool on) override { enabled[int(b)] = on; }
+    bool isButtonEnabled(TabButton b) const override { return enabled[int(b)]; }
+    void setPath(const QString& p) override { path_ = p; }
+    QString path() const override { return path_; }
+    QString chooseWorkbook() override { return chosen; }
+
+    bool enabled[4] = {true, true, false, false};
+    QString path_, chosen;
+};
 
 } // namespace
 
@@ -237,6 +255,68 @@ private Q_SLOTS:
             f.store.scalar(R"(select count(*) from "Clientes" where "Razon_Social" = 'BUENA SA')")
                 .toInt(),
             1);
+    }
+
+    // A client already stored and one the store refuses come back in a workbook of the
+    // template's layout with their step and reason; fixed, that workbook loads, verifies and
+    // saves through the same tab, and then nothing is turned away and nothing written.
+    void rejectedClientsComeBackAndLoadOnceFixed()
+    {
+        PartyFixture f;
+        f.store.refuseRows(QStringLiteral("Clientes"), QStringLiteral("Razon_Social"),
+                           QStringLiteral("MALA SA"));
+        ClientImporter& clients = f.importer<ClientImporter>("clientes");
+        MemoryControls controls;
+        ImportWorkflow workflow(clients, controls);
+        QStringList header = clients.templateHeaders();
+        QCOMPARE(header.size(), kWidth);
+        controls.chosen =
+            f.workbook(QStringLiteral("clientes"),
+                       {header, client(QStringLiteral("BUENA SA")),
+                        client(QStringLiteral("PUBLICO EN GENERAL"), QStringLiteral(" NORTE ")),
+                        client(QStringLiteral("MALA SA")), client(QStringLiteral("OTRA SA"))});
+        const QString rejected = QDir(f.store.folder()).filePath("clientes_rechazados.xlsx");
+
+        QCOMPARE(workflow.buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(workflow.verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
+        const QString told =
+            QStringLiteral("Información: Los renglones rechazados se escribieron en: ") + rejected;
+        QCOMPARE(f.op.lines().count(told), 2);
+        QCOMPARE(f.op.lines().constLast(), told);
+        QCOMPARE(workflow.rejectedRowsPath(), rejected);
+
+        QList<QStringList> rows = RejectedRowsFile::rows(rejected);
+        QCOMPARE(rows, (QList<QStringList>{header,
+                                           client(QStringLiteral("PUBLICO EN GENERAL"), " NORTE "),
+                                           client(QStringLiteral("MALA SA"))}));
+        const QList<QStringList> reasons = RejectedRowsFile::reasons(rejected);
+        QCOMPARE(reasons.size(), 3);
+        QCOMPARE(reasons.at(1), (QStringList{"2", "3", "Verificar",
+                                             "Ya existe el cliente con la razon social: PUBLICO "
+                                             "EN GENERAL"}));
+        QCOMPARE(reasons.at(2).mid(0, 3), (QStringList{"3", "4", "Guardar"}));
+        QVERIFY(reasons.at(2).at(3).startsWith(
+            QStringLiteral("Error al insertar el cliente: MALA SA. ERROR: StoreError--")));
+        QCOMPARE(f.session.FDMClientes.reasonAt(0), reasons.at(2).at(3));
+
+        rows[1][RazonSocial - 1] = QStringLiteral("PUBLICO DEL NORTE");
+        rows[2][RazonSocial - 1] = QStringLiteral("MALA SA DE CV");
+        controls.chosen = PartyFixture::writeWorkbook(f.store.folder(), "corregidos", rows);
+        f.op.clear();
+        QCOMPARE(workflow.buscarClick(), HandlerResult::Succeeded);
+        QCOMPARE(workflow.verificarClick(), HandlerResult::Succeeded);
+        QCOMPARE(workflow.guardarClick(), HandlerResult::Succeeded);
+        QCOMPARE(f.op.lines(),
+                 (QStringList{"Información: Clientes cargados exitosamente.",
+                              "Información: Validacion de clientes terminada exitosamente.",
+                              "Información: Clientes guardados exitosamente."}));
+        QCOMPARE(f.store
+                     .scalar(R"(select count(*) from "Clientes" where "Razon_Social" in
+                                  ('PUBLICO DEL NORTE', 'MALA SA DE CV'))")
+                     .toInt(),
+                 2);
+        QVERIFY(!QFileInfo::exists(QDir(f.store.folder()).filePath("corregidos_rechazados.xlsx")));
     }
 };
 

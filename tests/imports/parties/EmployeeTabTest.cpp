@@ -3,8 +3,10 @@
 #include "ImportTab.h"
 #include "MainWindow.h"
 #include "PartyFixture.h"
+#include "RejectedRowsFile.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +15,8 @@
 #include <QTest>
 
 // The employees tab driven as an operator would, through the dialog and template seams: the
-// template, a load with a repeated login, Verificar, and a save the store partly refuses.
+// template, a load with a repeated login, Verificar, and a save the store partly refuses; the rows
+// turned away come back in a workbook, without their passwords.
 class EmployeeTabTest : public QObject
 {
     Q_OBJECT
@@ -59,10 +62,15 @@ private Q_SLOTS:
              PartyFixture::row(10, {{1, "ANA"}, {7, "ana"}, {8, "Secreta1"}}),
              PartyFixture::row(10, {{1, "BETO"}, {7, "rechazado"}, {8, "Secreta2"}}),
              PartyFixture::row(10, {{1, "CARLA"}, {7, "ana"}, {8, "Secreta3"}})});
+        const QString rejected = QFileInfo(workbook).dir().filePath("empleados_rechazados.xlsx");
+        const QString offer =
+            "Confirmación: Los renglones rechazados se escribieron en: " + rejected +
+            "\n¿Desea abrirlo ahora?";
         FileDialog::setNextFileName(workbook);
         QTest::mouseClick(button("BBBuscarEmple"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
-                 QStringList{QStringLiteral("Información: Empleados cargados exitosamente.")});
+        QCOMPARE(
+            op.lines(),
+            (QStringList{QStringLiteral("Información: Empleados cargados exitosamente."), offer}));
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 2);
         const int password = session.FDMEmpleado.field(QStringLiteral("Password"));
@@ -81,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(op.lines(),
                  (QStringList{QStringLiteral("Información: Empleados guardados exitosamente."),
                               QStringLiteral("Advertencia: No se guardaron 1 empleados. Revise la "
-                                             "bitacora para mas información.")}));
+                                             "bitacora para mas información."),
+                              offer}));
         // The refused employee stays in sight, and so does the workbook it came from.
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->index(0, session.FDMEmpleado.field(QStringLiteral("Usuario"))).data(),
@@ -94,6 +103,18 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Se elimina el empleado repetido: ana")));
         QVERIFY(log.contains(QStringLiteral("Error al insertar el empleado: rechazado. ERROR: ")));
         QVERIFY(!log.contains(QStringLiteral("Secreta")));
+
+        // The repeated login and the refused one, passwords left for the operator to type.
+        QCOMPARE(RejectedRowsFile::rows(rejected).mid(1),
+                 (QList<QStringList>{PartyFixture::row(10, {{1, "BETO"}, {7, "rechazado"}}),
+                                     PartyFixture::row(10, {{1, "CARLA"}, {7, "ana"}})}));
+        const QList<QStringList> reasons = RejectedRowsFile::reasons(rejected);
+        QCOMPARE(reasons.at(1).mid(0, 3), (QStringList{"2", "3", "Guardar"}));
+        QCOMPARE(reasons.at(2),
+                 (QStringList{"3", "4", "Buscar", "Se elimina el empleado repetido: ana"}));
+        const int reasonColumn = grid->columnCount() - 1;
+        QCOMPARE(grid->headerData(reasonColumn, Qt::Horizontal), QVariant("Motivo"));
+        QCOMPARE(grid->index(0, reasonColumn).data(), QVariant(reasons.at(1).at(3)));
     }
 };
 

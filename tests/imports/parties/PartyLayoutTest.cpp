@@ -88,7 +88,7 @@ private Q_SLOTS:
         PartyFixture f;
         Importer& importer = *f.session.importer(kind);
         const QString path = importer.writeTemplate();
-        QCOMPARE(path, AppFolder::filePath(fileName));
+        QCOMPARE(path, AppFolder::templateFile(fileName));
         QVERIFY(QFileInfo::exists(path));
 
         const auto sheet = WorkbookReader::readFirstSheet(path);

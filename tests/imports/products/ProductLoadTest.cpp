@@ -254,6 +254,13 @@ void ProductLoadTest::repeats_data()
                                              << "  UNO " << true;
     QTest::newRow("description in other case") << "K2"
                                                << "Uno" << false;
+    // Only blanks and control characters are trimmed, as in every other loader: a no-break
+    // space is text, so the row is a new one.
+    QTest::newRow("description ending in a no-break space")
+        << "K2" << QStringLiteral("UNO\u00A0") << false;
+    QTest::newRow("description in a tab and a line break") << "K2"
+                                                           << "\tUNO\r\n"
+                                                           << true;
 }
 
 void ProductLoadTest::repeats()

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ProductFixture.h"
 #include "ProductLayout.h"
+#include "RejectedRowsFile.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -16,7 +17,8 @@
 
 // The products tab driven as an operator would, through the dialog and template seams: the
 // template, a cancelled and a wrong workbook, a load with a repeat, Verificar with the SAT check,
-// and a save the store partly refuses.
+// and a save the store partly refuses; the rows turned away come back as a workbook that loads
+// once fixed.
 class ProductTabTest : public QObject
 {
     Q_OBJECT
@@ -82,17 +84,30 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
                            "0",          "0",         "0",       "S",       "VENTA", sat,  "12",
                            "1",          "11",        "5",       "1",       "1"};
     };
+    // The store already holds REFRESCO COLA 600 ML; GAMA names a use the store lacks.
+    QStringList gama = row(" K5 ", " GAMA ", "01010101");
+    gama[ProductLayout::UsoProducto] = "VENTAS";
     const QString workbook = QDir(store.folder()).filePath("productos.xls");
     writeWorkbook(workbook, {layout, row("K1", "ZETA", "01010101"), row("K2", "ALFA", "99999999"),
-                             row("K1", "MEDIO", "01010101"), row("K4", "BETA", "50202306")});
+                             row("K1", "MEDIO", "01010101"), row("K4", "BETA", "50202306"),
+                             row("K7", "REFRESCO COLA 600 ML", "01010101"), gama});
+    const QString rejected = QDir(store.folder()).filePath("productos_rechazados.xlsx");
+    const QString offer = "Confirmación: Los renglones rechazados se escribieron en: " + rejected +
+                          "\n¿Desea abrirlo ahora?";
+    opened.clear();
     op.clear();
     FileDialog::setNextFileName(workbook);
     QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), (QStringList{"Advertencia: Se eliminaron 1 productos. Revise la "
+    QCOMPARE(op.lines(), (QStringList{"Advertencia: Se eliminaron 2 productos. Revise la "
                                       "bitacora para mas información.",
-                                      "Información: Productos cargados exitosamente."}));
+                                      "Información: Productos cargados exitosamente.", offer}));
+    QVERIFY(opened.isEmpty()); // the operator said No
+    // Sheet 1 holds the template's header and the cells as written, blanks included.
+    QCOMPARE(RejectedRowsFile::rows(rejected).size(), 3);
+    QCOMPARE(RejectedRowsFile::rows(rejected).at(0), layout);
+    QCOMPARE(RejectedRowsFile::rows(rejected).at(2), gama);
     QCOMPARE(path->text(), workbook);
-    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->index(0, ProductLayout::Descripcion).data().toString(), QString("ALFA"));
     QVERIFY(!satCheck->isEnabled());
     QVERIFY(button("BBVerificar")->isEnabled());
@@ -100,18 +115,28 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
 
     op.clear();
     QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), QStringList{"Información: Verificacion terminada"});
-    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(op.lines(), (QStringList{"Información: Verificacion terminada", offer}));
+    QCOMPARE(grid->rowCount(), 3);
     QVERIFY(button("BBGuardar")->isEnabled());
 
     op.clear();
+    op.queueAnswer(true);
     QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
     QCOMPARE(op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
                                       "Advertencia: No se guardaron 1 productos. Revise la "
-                                      "bitacora para mas información."}));
-    // The refused product stays in sight, and so does the workbook it came from.
+                                      "bitacora para mas información.",
+                                      offer}));
+    QCOMPARE(opened, rejected);
+    // The refused product stays in sight with its reason, and so does the workbook it came
+    // from.
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->index(0, ProductLayout::Descripcion).data().toString(), QString("BETA"));
+    const int reasonColumn = grid->columnCount() - 1;
+    QCOMPARE(grid->headerData(reasonColumn, Qt::Horizontal).toString(), QString("Motivo"));
+    QVERIFY(grid->index(0, reasonColumn)
+                .data()
+                .toString()
+                .startsWith("Error al insertar el producto: BETA. ERROR: StoreError--"));
     QCOMPARE(path->text(), workbook);
     QVERIFY(button("BBGuardar")->isEnabled() && button("BBVerificar")->isEnabled());
     QCOMPARE(
@@ -121,6 +146,50 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     QVERIFY(log.contains("Se elimina el producto repetido: K1 MEDIO"));
     QVERIFY(log.contains("Se elimina el producto por que la clave del SAT es incorrecta: ALFA"));
     QVERIFY(log.contains("Error al insertar el producto: BETA. ERROR: StoreError--"));
+
+    // Every row turned away, in the input's order, with its step and its log text.
+    const QList<QStringList> reasons = RejectedRowsFile::reasons(rejected);
+    QCOMPARE(reasons.size(), 6);
+    QCOMPARE(reasons.at(1), (QStringList{"2", "3", "Verificar",
+                                         "Se elimina el producto por que la clave del SAT es "
+                                         "incorrecta: ALFA"}));
+    QCOMPARE(reasons.at(2),
+             (QStringList{"3", "4", "Buscar", "Se elimina el producto repetido: K1 MEDIO"}));
+    QCOMPARE(reasons.at(3).mid(0, 3), (QStringList{"4", "5", "Guardar"}));
+    QVERIFY(reasons.at(3).at(3).startsWith("Error al insertar el producto: BETA. ERROR: "));
+    QCOMPARE(reasons.at(4), (QStringList{"5", "6", "Guardar",
+                                         "Se elimina el producto repetido por la descripcion "
+                                         "REFRESCO COLA 600 ML"}));
+    QCOMPARE(reasons.at(5), (QStringList{"6", "7", "Buscar",
+                                         "Se elimina el producto : K5 GAMA. Revise el valor de "
+                                         "los campos de uso del producto y del tipo del "
+                                         "producto."}));
+
+    // Fixed where they were wrong, the rows load through the same tab and save; the duplicate
+    // of a stored product is left out.
+    QList<QStringList> fixed = RejectedRowsFile::rows(rejected);
+    fixed[1][ProductLayout::ClaveSAT] = "01010101";
+    fixed[2][ProductLayout::ClaveProducto] = "K6";
+    fixed[3][ProductLayout::Descripcion] = "BETA 2";
+    fixed.removeAt(4);
+    fixed[4][ProductLayout::UsoProducto] = "VENTA";
+    const QString again = QDir(store.folder()).filePath("corregidos.xlsx");
+    writeWorkbook(again, fixed);
+    op.clear();
+    FileDialog::setNextFileName(again);
+    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
+    QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
+    QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
+    QCOMPARE(op.lines(), (QStringList{"Información: Productos cargados exitosamente.",
+                                      "Información: Verificacion terminada",
+                                      "Información: Productos guardados exitosamente."}));
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(store
+                 .scalar(R"(select count(*) from "Productos" where "Descripcion" in )"
+                         R"(('ALFA', 'MEDIO', 'BETA 2', 'GAMA'))")
+                 .toInt(),
+             4);
+    QVERIFY(!QFileInfo::exists(QDir(store.folder()).filePath("corregidos_rechazados.xlsx")));
 }
 
 QTEST_MAIN(ProductTabTest)

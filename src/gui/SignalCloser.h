@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+class QWidget;
+
+// SIGTERM and SIGINT close the window as the operator's close does (a save or verification
+// running then ends at its next record boundary). A signal handler may do next to nothing, so
+// it writes the signal to a pipe that the event loop reads here.
+class SignalCloser : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalCloser(QWidget& window);
+    ~SignalCloser() override;
+
+private:
+    void readSignals();
+
+    QWidget& m_window;
+    int m_pipe[2] = {-1, -1};
+    QSocketNotifier* m_notifier = nullptr;
+};
