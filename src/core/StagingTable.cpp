@@ -123,34 +123,30 @@ void StagingTable::emptyDataSet()
     changed();
 }
 
-void StagingTable::takeRows(StagingTable& from)
+void StagingTable::takeRowsFrom(StagingTable& other)
 {
-    bool sameFields = from.m_fields.size() == m_fields.size();
-    for (int i = 0; sameFields && i < m_fields.size(); ++i) {
-        const StagingField& mine = m_fields.at(i);
-        const StagingField& theirs = from.m_fields.at(i);
-        sameFields =
-            mine.name == theirs.name && mine.type == theirs.type && mine.width == theirs.width;
+    bool sameFields = other.m_fields.size() == m_fields.size();
+    for (int f = 0; sameFields && f < m_fields.size(); ++f) {
+        sameFields = other.m_fields[f].type == m_fields[f].type &&
+                     other.m_fields[f].width == m_fields[f].width;
     }
-    if (!sameFields)
-        throw StagingError(
-            QStringLiteral("%1: los campos de %2 no coinciden").arg(objectName(), from.name()));
+    if (!sameFields || other.m_indexField != m_indexField || other.m_edit)
+        throw StagingError(QStringLiteral("%1: las filas de %2 no tienen los mismos campos")
+                               .arg(objectName(), other.objectName()));
     clearRows();
-    // The rows keep their addresses, so the moved indexes still point at them.
-    m_storage = std::move(from.m_storage);
-    m_order = std::move(from.m_order);
-    m_tree = std::move(from.m_tree);
-    m_indexes = std::move(from.m_indexes);
-    m_orderDirty = from.m_orderDirty || from.m_indexField != m_indexField;
-    m_deleted = from.m_deleted;
-    m_live = from.m_live;
-    m_nextSequence = std::max(m_nextSequence, from.m_nextSequence);
-    from.m_storage.clear();
-    from.m_order.clear();
-    from.m_tree.clear();
-    from.m_indexes.clear();
-    from.clearRows();
-    from.changed();
+    for (const std::unique_ptr<Row>& row : other.m_storage)
+        row->sequence += m_nextSequence;
+    m_nextSequence += other.m_nextSequence;
+    m_storage = std::move(other.m_storage);
+    m_order = std::move(other.m_order);
+    m_tree = std::move(other.m_tree);
+    m_indexes = std::move(other.m_indexes);
+    m_orderDirty = other.m_orderDirty;
+    m_deleted = other.m_deleted;
+    m_live = other.m_live;
+    other.clearRows();
+    other.changed();
+    first();
     changed();
 }
 

@@ -26,8 +26,10 @@ struct StagingField
 
 // An in-memory table of the rows read from a workbook, ordered by its index field (stable for
 // equal keys). Text assigned to a field is converted to Latin-1 and cut to the field's width
-// without notice; numbers and integers read as 0 until set. Locate is exact and uses hash
-// indexes kept up to date, so a loader that checks every row for repeats stays linear.
+// without notice; numbers and integers read as 0 until set. A number field set to NaN holds an
+// empty cell (a price left as it is); the grid and the CSV export show it empty. Locate is exact
+// and uses hash indexes kept up to date, so a loader that checks every row for repeats stays
+// linear.
 //
 // Rows are reached with a cursor, as the loaders, verifications and saves walk them:
 //     for (table.first(); !table.eof(); table.next()) ... table.text(f) ...
@@ -58,9 +60,11 @@ public:
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
     void emptyDataSet();
-    // Replaces the rows with those of from, which has the same fields, and leaves from empty:
-    // a loader fills a scratch table and moves the rows over at once when the load succeeds.
-    void takeRows(StagingTable& from);
+    // Replaces this table's rows with those of another table of the same fields, which is left
+    // empty: a loader fills a scratch table and moves its rows over only once the load succeeded.
+    // Row ids stay unique: the moved rows get ids this table never gave. StagingError when the
+    // fields differ.
+    void takeRowsFrom(StagingTable& other);
 
     // Cursor.
     void first();

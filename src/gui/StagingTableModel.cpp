@@ -3,6 +3,8 @@
 #include "RegionalFormat.h"
 #include "StagingTable.h"
 
+#include <cmath>
+
 StagingTableModel::StagingTableModel(StagingTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table)
 {
@@ -47,8 +49,10 @@ QVariant StagingTableModel::data(const QModelIndex& index, int role) const
     if (field.masked)
         return QStringLiteral("••••••");
     const QVariant value = m_table.valueAt(index.row(), index.column());
-    if (field.type == FieldType::Float)
-        return RegionalFormat::current().formatNumber(value.toDouble());
+    if (field.type == FieldType::Float) {
+        const double number = value.toDouble();
+        return std::isnan(number) ? QString() : RegionalFormat::current().formatNumber(number);
+    }
     return value;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -111,7 +112,7 @@ WorkbookWriter::~WorkbookWriter()
     QFile::remove(m_temporaryPath);
 }
 
-void WorkbookWriter::setText(int row, int column, const QString& text)
+void WorkbookWriter::checkCell(int row, int column)
 {
     if (!m_backend)
         throw WorkbookError(
@@ -124,9 +125,36 @@ void WorkbookWriter::setText(int row, int column, const QString& text)
                                 .arg(nativePath(m_path)));
     }
     m_lastRow = row;
+}
+
+void WorkbookWriter::setText(int row, int column, const QString& text)
+{
+    checkCell(row, column);
     // As in Excel, an empty text leaves the cell empty.
     if (!text.isEmpty())
         m_backend->setText(row, column, text);
+}
+
+void WorkbookWriter::setNumber(int row, int column, double value)
+{
+    checkCell(row, column);
+    if (!std::isfinite(value)) {
+        throw WorkbookError(QStringLiteral("La celda [%1,%2] del libro \"%3\" no admite el valor "
+                                           "%4.")
+                                .arg(row)
+                                .arg(column)
+                                .arg(nativePath(m_path))
+                                .arg(value));
+    }
+    m_backend->setNumber(row, column, value);
+}
+
+void WorkbookWriter::Backend::setNumber(int row, int column, double)
+{
+    throw WorkbookError(QStringLiteral("No se puede escribir la celda [%1,%2]: este formato de "
+                                       "libro solo lleva texto.")
+                            .arg(row)
+                            .arg(column));
 }
 
 void WorkbookWriter::addSheet(const QString& sheetName)

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Writes a workbook of named sheets of text cells (several in .xlsx only). A path ending in
-// ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
+// Writes a workbook of named sheets of text cells (several, and number cells, in .xlsx only).
+// A path ending in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
 // order. The file appears only when save() succeeds (written aside and renamed over an older one),
 // so a failure never leaves half a template. Raises WorkbookError.
 class WorkbookWriter
@@ -14,6 +14,8 @@ public:
     ~WorkbookWriter();
 
     void setText(int row, int column, const QString& text);
+    // A number cell holding the value itself, not a text of it. .xlsx only.
+    void setNumber(int row, int column, double value);
     // Starts a further sheet (.xlsx only); rows count from 1 again.
     void addSheet(const QString& sheetName);
     void save();
@@ -21,6 +23,8 @@ public:
     class Backend;
 
 private:
+    void checkCell(int row, int column);
+
     QString m_path;
     QString m_temporaryPath;
     int m_lastRow = 1;

@@ -11,6 +11,8 @@ public:
 
     // Rows and columns from 1, rows never decreasing; the text is never empty.
     virtual void setText(int row, int column, const QString& text) = 0;
+    // Formats without number cells refuse them with a WorkbookError.
+    virtual void setNumber(int row, int column, double value);
     // Starts a further sheet; the rows that follow go to it. Only formats that hold several
     // sheets override it.
     virtual void addSheet(const QString& sheetName);

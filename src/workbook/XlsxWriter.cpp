@@ -6,12 +6,41 @@
 #include <QFile>
 #include <xlsxwriter.h>
 
+#ifndef Q_OS_WIN
+#include <clocale>
+#include <locale.h>
+#endif
+
 namespace {
 
 QString reason(lxw_error error)
 {
     return QString::fromUtf8(lxw_strerror(error));
 }
+
+// libxlsxwriter prints numbers with the C library, which follows the process locale: under a
+// locale with a decimal comma (Qt sets the user's at start-up) "12,5" would land in the XML and
+// the workbook would not open. Each call that may write a row runs under the "C" numeric rules,
+// for this thread only. Windows builds keep the C library's default "C" locale.
+class ClassicNumbers
+{
+public:
+#ifndef Q_OS_WIN
+    ClassicNumbers() : m_previous(uselocale(classic())) {}
+    ~ClassicNumbers()
+    {
+        uselocale(m_previous);
+    }
+
+private:
+    static locale_t classic()
+    {
+        static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+        return locale;
+    }
+    locale_t m_previous;
+#endif
+};
 
 } // namespace
 
@@ -40,17 +69,32 @@ XlsxWriter::~XlsxWriter()
         lxw_workbook_free(m_workbook);
 }
 
-void XlsxWriter::setText(int row, int column, const QString& text)
+void XlsxWriter::check(int error, int row, int column) const
 {
-    const lxw_error error = worksheet_write_string(
-        m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(), nullptr);
     if (error != LXW_NO_ERROR) {
         throw WorkbookError(QStringLiteral("No se puede escribir la celda [%1,%2] del libro "
                                            "\"%3\": %4")
                                 .arg(row)
                                 .arg(column)
-                                .arg(m_fileName, reason(error)));
+                                .arg(m_fileName, reason(lxw_error(error))));
     }
+}
+
+void XlsxWriter::setText(int row, int column, const QString& text)
+{
+    // Starting a row writes out the one before it, numbers included.
+    ClassicNumbers classic;
+    check(worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                 text.toUtf8().constData(), nullptr),
+          row, column);
+}
+
+void XlsxWriter::setNumber(int row, int column, double value)
+{
+    ClassicNumbers classic;
+    check(
+        worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr),
+        row, column);
 }
 
 void XlsxWriter::addSheet(const QString& sheetName)
@@ -66,6 +110,7 @@ void XlsxWriter::addSheet(const QString& sheetName)
 
 void XlsxWriter::save()
 {
+    ClassicNumbers classic;
     // workbook_close frees the workbook whatever the outcome.
     const lxw_error error = workbook_close(std::exchange(m_workbook, nullptr));
     if (error != LXW_NO_ERROR) {

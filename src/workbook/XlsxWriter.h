@@ -8,8 +8,8 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 
-// Writes an OOXML workbook (.xlsx) of sheets of text cells through libxlsxwriter in its
-// constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
+// Writes an OOXML workbook (.xlsx) of sheets of text and number cells through libxlsxwriter in
+// its constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
 // a large export never sits in memory.
 class XlsxWriter final : public WorkbookWriter::Backend
 {
@@ -19,10 +19,13 @@ public:
     ~XlsxWriter() override;
 
     void setText(int row, int column, const QString& text) override;
+    void setNumber(int row, int column, double value) override;
     void addSheet(const QString& sheetName) override;
     void save() override;
 
 private:
+    void check(int error, int row, int column) const;
+
     QString m_fileName;
     QByteArray m_temporaryFolder; // libxlsxwriter keeps the pointer
     lxw_workbook* m_workbook = nullptr;

@@ -1,5 +1,6 @@
 #include "AppVersion.h"
 #include "RejectedRowsFile.h"
+#include "Sheet.h"
 #include "StoreConnection.h"
 #include "StoreStatement.h"
 #include "WorkbookWriter.h"
@@ -496,6 +497,58 @@ private Q_SLOTS:
             cli({"--carpeta", dir.path(), "importar", kind, skipped, "--verificar", "--guardar"});
         QCOMPARE(second.status, 4);
         QVERIFY2(second.err.contains(saved + QLatin1Char('\n') + refused), qPrintable(second.err));
+    }
+
+    // plantilla costos, then importar costos of that export and of edited copies: success (0),
+    // rows skipped with a warning (4), a workbook that does not load (1).
+    void costsExportImportAndWarnings()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const Run plantilla = cli({"--carpeta", dir.path(), "plantilla", "costos"});
+        QCOMPARE(plantilla.status, 0);
+        const QString exported = plantilla.out.trimmed();
+        QCOMPARE(exported, QDir(dir.path()).filePath("Plantilla_ActualizaCostos.xlsx"));
+
+        const Run saved =
+            cli({"--carpeta", dir.path(), "importar", "costos", exported, "--guardar"});
+        QCOMPARE(saved.status, 0);
+        QCOMPARE(saved.err.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"Información: Productos cargados exitosamente.",
+                              "Información: Costos actualizados."}));
+
+        // The export with one description that no product has.
+        const auto sheet = WorkbookReader::readFirstSheet(exported);
+        const QString edited = QDir(dir.path()).filePath("editado.xlsx");
+        const QString headingOnly = QDir(dir.path()).filePath("encabezado.xlsx");
+        {
+            WorkbookWriter writer(edited, "Costos");
+            WorkbookWriter heading(headingOnly, "Costos");
+            for (int r = 1; r <= sheet->lastRow(); ++r) {
+                for (int c = 1; c <= sheet->lastColumn(); ++c) {
+                    const QString text =
+                        r == 2 && c == 3 ? QStringLiteral("NINGUNO") : sheet->text(r, c);
+                    writer.setText(r, c, text);
+                    if (r == 1)
+                        heading.setText(r, c, text);
+                }
+            }
+            writer.save();
+            heading.save();
+        }
+        const Run warned =
+            cli({"--carpeta", dir.path(), "importar", "costos", edited, "--guardar"});
+        QCOMPARE(warned.status, 4);
+        QVERIFY2(warned.err.contains("Advertencia: Se omitieron 1 productos."),
+                 qPrintable(warned.err));
+        QVERIFY(todaysLog(dir.path())
+                    .contains(" ==> No existe el producto con la descripcion: NINGUNO ==> "
+                              "FUPrincipal ==>ActualizaCostos\r\n"));
+
+        const Run failed =
+            cli({"--carpeta", dir.path(), "importar", "costos", headingOnly, "--guardar"});
+        QCOMPARE(failed.status, 1);
+        QVERIFY(failed.err.contains("Advertencia: Error al convertir la celda: [2,5]"));
     }
 
     void usageErrors_data()

@@ -51,6 +51,41 @@ private Q_SLOTS:
         QCOMPARE(t.textAt(2, 1), QStringLiteral("4"));
     }
 
+    // A loader's scratch rows move over whole: order, source rows, lookups, one reset of the
+    // grid, and ids the table never gave before; a table of other fields is refused.
+    void takesTheRowsOfAScratchTable()
+    {
+        StagingTable t(QStringLiteral("T")), scratch(QStringLiteral("T"));
+        build(t);
+        build(scratch);
+        add(t, QStringLiteral("VIEJO"), QStringLiteral("0"));
+        t.first();
+        const StagingTable::RowId oldId = t.rowId();
+        scratch.append();
+        scratch.setText(QStringLiteral("Descripcion"), QStringLiteral("PERA"));
+        scratch.setText(QStringLiteral("Clave"), QStringLiteral("1"));
+        scratch.setSourceRow(3);
+        scratch.post();
+        add(scratch, QStringLiteral("ACEITE"), QStringLiteral("2"));
+        QVERIFY(scratch.contains(QStringLiteral("Clave"), QStringLiteral("1")));
+        QSignalSpy resets(&t, &StagingTable::reset);
+        t.takeRowsFrom(scratch);
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(scratch.isEmpty());
+        QCOMPARE(walk(t), (QStringList{"2", "1"}));
+        QCOMPARE(t.sourceRowAt(1), 3);
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("1")));
+        QVERIFY(!t.contains(QStringLiteral("Clave"), QStringLiteral("0")));
+        QVERIFY(!t.deleteRowById(oldId));
+        add(t, QStringLiteral("UVA"), QStringLiteral("3"));
+        QCOMPARE(walk(t), (QStringList{"2", "1", "3"}));
+
+        StagingTable other(QStringLiteral("O"));
+        other.addField(QStringLiteral("Descripcion"), FieldType::Text, 9);
+        QVERIFY_THROWS_EXCEPTION(StagingError, t.takeRowsFrom(other));
+        QCOMPARE(t.rowCount(), 3);
+    }
+
     void textIsLatin1AndCutToWidth()
     {
         StagingTable t(QStringLiteral("T"));
@@ -148,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(scratch.contains(QStringLiteral("Clave"), QStringLiteral("Z"))); // an index
         QSignalSpy resets(&target, &StagingTable::reset);
 
-        target.takeRows(scratch);
+        target.takeRowsFrom(scratch);
         QCOMPARE(walk(target), (QStringList{"A", "Z"}));
         QCOMPARE(target.sourceRowAt(0), 3);
         QVERIFY(target.locate(QStringLiteral("Clave"), QStringLiteral("Z")));
@@ -162,7 +197,7 @@ private Q_SLOTS:
 
         StagingTable other(QStringLiteral("O"));
         other.addField(QStringLiteral("Descripcion"), FieldType::Text, 9);
-        QVERIFY_THROWS_EXCEPTION(TrevasolError, target.takeRows(other));
+        QVERIFY_THROWS_EXCEPTION(TrevasolError, target.takeRowsFrom(other));
         QCOMPARE(target.rowCount(), 3);
     }
 

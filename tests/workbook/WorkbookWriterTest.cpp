@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
 #include <map>
 
 namespace {
@@ -185,6 +186,45 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         QCOMPARE(sheet->text(1, 1), QStringLiteral("después"));
         QCOMPARE(sheet->lastColumn(), 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    }
+
+    // Number cells hold the value: read back as numbers with every digit the store keeps, also
+    // under a locale whose decimal separator is a comma. .xls takes text only.
+    void xlsxNumberCellsKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("numericLocale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("decimal comma") << "de_DE.UTF-8";
+    }
+    void xlsxNumberCellsKeepTheirValue()
+    {
+        QFETCH(QString, numericLocale);
+        const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+        if (!std::setlocale(LC_NUMERIC, numericLocale.toLatin1().constData()))
+            QSKIP("locale not installed");
+        QTemporaryDir folder;
+        const QList<std::pair<double, QString>> values = {
+            {0.1, "0.1"}, {2.4583, "2.4583"}, {99999999999.9999, "99999999999.9999"},
+            {-7, "-7"},   {0.0001, "0.0001"}, {1234567.1234, "1234567.1234"}};
+        const QString path = folder.filePath(QStringLiteral("numeros.xlsx"));
+        {
+            WorkbookWriter writer(path, QStringLiteral("Costos"));
+            for (int i = 0; i < values.size(); ++i) {
+                writer.setText(i + 1, 1, QStringLiteral("n"));
+                writer.setNumber(i + 1, 2, values[i].first);
+            }
+            writer.save();
+        }
+        std::setlocale(LC_NUMERIC, previous.constData());
+        const auto sheet = WorkbookReader::readFirstSheet(path);
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(sheet->kind(i + 1, 2), CellKind::Number);
+            QCOMPARE(sheet->text(i + 1, 2), values[i].second);
+        }
+
+        WorkbookWriter xls(folder.filePath(QStringLiteral("numeros.xls")),
+                           QStringLiteral("Costos"));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, xls.setNumber(1, 1, 1.5));
     }
 
     void refusesWhatItCannotWrite_data()

@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "CharacteristicImporter.h"
 #include "ClientImporter.h"
+#include "CostImporter.h"
 #include "EmployeeImporter.h"
 #include "KitImporter.h"
 #include "Messages.h"
@@ -24,11 +25,6 @@ ImportSession::~ImportSession() = default;
 // The nine kinds in page order.
 void ImportSession::makeImporters()
 {
-    auto pending = [this](StagingTable& table, TabNames names, const char* suffix,
-                          bool hasVerify = true) {
-        return std::make_unique<PendingImporter>(*this, table, std::move(names),
-                                                 QString::fromLatin1(suffix), hasVerify);
-    };
     m_importers.push_back(std::make_unique<ProductImporter>(*this));
     m_importers.push_back(std::make_unique<ClientImporter>(*this));
     m_importers.push_back(std::make_unique<SupplierImporter>(*this));
@@ -37,9 +33,7 @@ void ImportSession::makeImporters()
     m_importers.push_back(std::make_unique<SupplierProductImporter>(*this));
     m_importers.push_back(std::make_unique<CharacteristicImporter>(*this));
     m_importers.push_back(std::make_unique<PresentationImporter>(*this));
-    m_importers.push_back(pending(
-        FDMActuCosto, TabNames{"costos", "Actualiza Costos", "tsCostos", "DBGCosto", "ERutaCosto"},
-        "Costo", false));
+    m_importers.push_back(std::make_unique<CostImporter>(*this));
 }
 
 Importer* ImportSession::importer(const QString& kind) const

@@ -233,6 +233,10 @@ HandlerResult ImportWorkflow::guardarClick()
             reportRejections(QStringLiteral("Guardar"));
             return result;
         }
+        if (outcome.nothingStaged) {
+            m_controls.setButtonEnabled(TabButton::Guardar, true);
+            return HandlerResult::Failed;
+        }
         say(texts.saveSuccess, 3);
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.
         if (outcome.anyRefused())

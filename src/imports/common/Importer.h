@@ -16,6 +16,8 @@ struct SaveOutcome
 {
     int refused = 0;
     int incomplete = 0;
+    // Nothing was staged to save: the save warned and the tab reports no success.
+    bool nothingStaged = false;
     bool anyRefused() const { return refused > 0 || incomplete > 0; }
 };
 

@@ -35,6 +35,13 @@ QByteArray keyText(const QString& text, int width, bool cut)
 
 } // namespace
 
+void SheetLoader::copyFields(const StagingTable& from, StagingTable& to)
+{
+    for (const StagingField& field : from.fields())
+        to.addField(field.name, field.type, field.width, field.masked);
+    to.setIndexFieldName(from.indexFieldName());
+}
+
 SheetLoader::SheetLoader(const SheetLayout& layout, StagingTable& table)
     : m_layout(layout), m_table(table)
 {

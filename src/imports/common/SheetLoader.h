@@ -44,6 +44,11 @@ public:
     // Raises WorkbookError for an unreadable file and SheetLoadError for a bad one.
     void load(const QString& path);
 
+    // The scratch-table rule, for loaders of layouts of their own: rows are gathered in a table
+    // with the staged table's fields (copyFields) and replace the staged rows with
+    // StagingTable::takeRowsFrom only once the load succeeded.
+    static void copyFields(const StagingTable& from, StagingTable& to);
+
 private:
     // Why the row cannot be stored as the workbook gives it (a character Latin-1 cannot hold,
     // an identifying text longer than its column), or an empty text; typographic punctuation is

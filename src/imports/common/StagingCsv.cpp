@@ -5,6 +5,7 @@
 #include "TrevasolError.h"
 
 #include <QSaveFile>
+#include <cmath>
 
 namespace {
 
@@ -50,7 +51,9 @@ void writeStagingCsv(const StagingTable& table, const QString& path)
                 out += csvField(defused(value.toString()));
                 break;
             case FieldType::Float:
-                out += pointFormat.formatNumber(value.toDouble());
+                // NaN is an empty cell.
+                if (!std::isnan(value.toDouble()))
+                    out += pointFormat.formatNumber(value.toDouble());
                 break;
             case FieldType::Integer:
                 out += QString::number(value.toInt());

@@ -1,0 +1,117 @@
+#include "CostLoader.h"
+
+#include "Bitacora.h"
+#include "CellText.h"
+#include "CostLayout.h"
+#include "ImportSession.h"
+#include "Messages.h"
+#include "RegionalFormat.h"
+#include "Rejections.h"
+#include "Sheet.h"
+#include "SheetLoader.h"
+
+#include <QSet>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace CostLayout;
+
+namespace {
+
+const QString module = QStringLiteral("FUPrincipal");
+const QString procedure = QStringLiteral("CargarCostos");
+
+// The first cell that did not convert.
+struct ConversionFailure
+{
+    int row;
+    int column;
+};
+
+} // namespace
+
+bool CostLoader::CargarCostos(const QString& ruta)
+{
+    BusyCursor busy;
+    const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(ruta);
+    const RegionalFormat& format = RegionalFormat::current();
+    StagingTable& target = m_session.FDMActuCosto;
+    StagingTable staged(target.name());
+    SheetLoader::copyFields(target, staged);
+    const int priceLists = int(m_session.FDQPrecios.size());
+
+    auto number = [&](const QString& text, int row, int column) -> double {
+        if (const std::optional<double> value = format.parseNumber(CellText::trimmedView(text)))
+            return *value;
+        throw ConversionFailure{row, column};
+    };
+    auto numberAt = [&](int row, int column) {
+        return number(sheet->text(row, column), row, column);
+    };
+
+    // Row 2 is read even when the sheet has only its heading: its empty cost is the warning.
+    const int lastRow = std::max(2, sheet->lastRow());
+    QSet<QString> descriptions, keys; // of the rows staged so far
+    descriptions.reserve(lastRow);
+    keys.reserve(lastRow);
+    QList<std::pair<int, QString>> dropped; // sheet row, log text
+    try {
+        for (int row = 2; row <= lastRow; ++row) {
+            if (row % 64 == 2) {
+                processPendingEvents();
+                reportProgress(row - 1, lastRow - 1);
+            }
+            const double costo = numberAt(row, Costo + 1);
+            // IVA is staged whole, halves to the even neighbour (15.5 and 16.5 give 16).
+            const double iva = std::nearbyint(numberAt(row, Iva + 1));
+            if (!(std::fabs(iva) <= std::numeric_limits<qint32>::max()))
+                throw ConversionFailure{row, Iva + 1};
+            const double ieps = numberAt(row, Ieps + 1);
+            const QString description = CellText::trimmed(sheet->text(row, Descripcion + 1));
+            const QString key = CellText::trimmed(sheet->text(row, ClaveProducto + 1).remove(u'´'));
+
+            if (descriptions.contains(description) || keys.contains(key)) {
+                dropped.append({row, QStringLiteral("Se elimina el producto repetido: ") + key +
+                                         QLatin1Char(' ') + description});
+                continue;
+            }
+            staged.append();
+            staged.setSourceRow(row);
+            staged.setInteger(Producto, row - 1);
+            staged.setText(ClaveProducto, key);
+            staged.setText(Descripcion, description);
+            staged.setText(Grupo, CellText::trimmed(sheet->text(row, Grupo + 1)));
+            staged.setNumber(Costo, costo);
+            staged.setInteger(Iva, qint32(iva));
+            staged.setNumber(Ieps, ieps);
+            for (int k = 0; k < priceLists; ++k) {
+                const int column = priceField(k) + 1;
+                const QString price = sheet->text(row, column);
+                // An empty price leaves that list's price and factor as they are.
+                staged.setNumber(priceField(k), CellText::trimmedView(price).isEmpty()
+                                                    ? std::numeric_limits<double>::quiet_NaN()
+                                                    : number(price, row, column));
+            }
+            staged.post();
+            descriptions.insert(description);
+            keys.insert(key);
+        }
+    } catch (const ConversionFailure& failure) {
+        staged.cancel();
+        reportProgress(0, 0);
+        MSG_Simple(QStringLiteral("Error al convertir la celda: [%1,%2]")
+                       .arg(failure.row)
+                       .arg(failure.column),
+                   1);
+        return false;
+    }
+
+    target.takeRowsFrom(staged);
+    for (const auto& [row, line] : std::as_const(dropped)) {
+        Bitacora(line, module, procedure);
+        m_rejections.add(ImportStep::Buscar, row, line);
+    }
+    reportProgress(0, 0);
+    return true;
+}

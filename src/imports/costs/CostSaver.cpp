@@ -1,0 +1,182 @@
+#include "CostSaver.h"
+
+#include "ControlsDisabled.h"
+#include "CostLayout.h"
+#include "ImportSession.h"
+#include "Messages.h"
+#include "ProductLookups.h"
+#include "RecordGroups.h"
+#include "Rejections.h"
+#include "StoreStatement.h"
+
+#include <cmath>
+
+using namespace CostLayout;
+
+namespace {
+
+const QString module = QStringLiteral("FUPrincipal");
+const QString procedure = QStringLiteral("ActualizaCostos");
+
+// "prefix + description + ERROR: class--message", as each refused update is logged.
+auto refusal(const char* prefix, const QString& description)
+{
+    return [=](const StoreError& e) -> QString {
+        return QString::fromLatin1(prefix) + description + QStringLiteral(" ERROR: ") +
+               e.className() + QStringLiteral("--") + e.message();
+    };
+}
+
+} // namespace
+
+// Prepared once per save.
+struct CostSaver::Statements
+{
+    explicit Statements(StoreConnection& connection)
+        : lookups(connection),
+          // At most two: one is the product, two say the description is not enough to tell.
+          products(connection, QStringLiteral(R"(select first 2 a."Producto" from "Productos" a )"
+                                              R"(where a."Descripcion" = :pDescripcion)")),
+          cost(connection, QStringLiteral(R"(update "Costos" c set c."Costo_Actual" = :pCosto, )"
+                                          R"(c."Iva" = :pIva, c."Ieps" = :pIeps )"
+                                          R"(where c."Producto" = :pProducto)")),
+          price(connection,
+                QStringLiteral(R"(update "Costo_Precio" cp set cp."Precio_Venta" = :pPrecioV, )"
+                               R"(cp."Factor_utilidad" = :pUtilidad )"
+                               R"(where cp."Precio" = :pPrecio and cp."Costo" = :pCosto)"))
+    {
+    }
+
+    ProductLookups lookups;
+    StoreStatement products;
+    StoreStatement cost;
+    StoreStatement price;
+};
+
+double CostSaver::CalculaUtilidad(double Costo, double precio, double ieps, int iva, int tipoMargen)
+{
+    const double t1 = Costo + Costo * (iva / 100.0);
+    const double taxedCost = t1 + t1 * (ieps / 100.0);
+    const double difference = precio - taxedCost;
+    // Floating-point division does not fail by itself: a zero divisor is answered here.
+    double factor = 0;
+    if (tipoMargen == 1) {
+        if (precio != 0)
+            factor = difference / precio * 100.0;
+    } else if (taxedCost != 0) {
+        factor = difference * 100.0 / taxedCost;
+    }
+    return std::isfinite(factor) ? factor : 0.0;
+}
+
+SaveOutcome CostSaver::ActualizaCostos()
+{
+    StagingTable& staged = m_session.FDMActuCosto;
+    SaveOutcome outcome;
+    staged.first();
+    if (staged.isEmpty()) {
+        MSG_Simple(QStringLiteral("No hay informacion para actualizar."), 1);
+        outcome.nothingStaged = true;
+        return outcome;
+    }
+
+    ControlsDisabled controlsOff(staged);
+    Statements statements(m_session.FDCConexion);
+    RecordGroups groups(m_session.FDCConexion);
+    const int total = staged.rowCount();
+    int done = 0;
+    while (!staged.eof()) {
+        if (groups.stopRequested())
+            break;
+        processPendingEvents();
+        if (staged.eof())
+            break;
+        reportProgress(done++, total);
+        const StagingTable::RowId id = staged.rowId();
+        if (updateCurrent(statements, outcome))
+            groups.endRecord([&staged, id] { staged.deleteRowById(id); });
+        else
+            groups.endRecord();
+        // The row is still current unless its group committed at once and removed it.
+        if (!staged.eof() && staged.rowId() == id)
+            staged.next();
+    }
+    groups.finish();
+    reportProgress(0, 0);
+    staged.first();
+    return outcome;
+}
+
+void CostSaver::skipCurrent(const QString& text, SaveOutcome& outcome)
+{
+    m_rejections.logCurrent(m_session.FDMActuCosto, ImportStep::Guardar, text, module, procedure);
+    ++outcome.refused;
+}
+
+bool CostSaver::updateCurrent(Statements& statements, SaveOutcome& outcome)
+{
+    StagingTable& staged = m_session.FDMActuCosto;
+    const QString description = staged.text(Descripcion);
+
+    // Products are matched by description; a row that names no product or several changes
+    // nothing, so no other product takes its numbers.
+    StoreStatement& products = statements.products;
+    products.bind(QStringLiteral(":pDescripcion"), description).exec();
+    int product = 0;
+    int matches = 0;
+    while (products.next()) {
+        product = products.value(0).toInt();
+        ++matches;
+    }
+    if (matches == 0) {
+        skipCurrent(QStringLiteral("No existe el producto con la descripcion: ") + description,
+                    outcome);
+        return false;
+    }
+    if (matches > 1) {
+        skipCurrent(QStringLiteral("Hay varios productos con la descripcion: ") + description,
+                    outcome);
+        return false;
+    }
+    // Without a cost row there is nothing to update, and a cost key 0 would reach other rows.
+    const int costKey = statements.lookups.DaIdCosto(product);
+    if (costKey <= 0) {
+        skipCurrent(QStringLiteral("El producto no tiene costo: ") + description, outcome);
+        return false;
+    }
+
+    const double costo = staged.number(Costo);
+    const int iva = staged.integer(Iva);
+    const double ieps = staged.number(Ieps);
+    QString firstRefusal;
+    statements.cost.bind(QStringLiteral(":pCosto"), costo)
+        .bind(QStringLiteral(":pIva"), double(iva))
+        .bind(QStringLiteral(":pIeps"), ieps)
+        .bind(QStringLiteral(":pProducto"), product);
+    if (!statements.cost.execCommitted(
+            refusal("Error al actualizar el costo del producto: ", description), module, procedure))
+        firstRefusal = statements.cost.refusalText();
+
+    const QList<PriceList>& lists = m_session.FDQPrecios;
+    for (int k = 0; k < lists.size(); ++k) {
+        const double price = staged.number(priceField(k));
+        if (std::isnan(price))
+            continue; // an empty cell: this list's price stays as it is
+        statements.price.bind(QStringLiteral(":pPrecioV"), price)
+            .bind(QStringLiteral(":pUtilidad"),
+                  CalculaUtilidad(costo, price, ieps, iva, m_session.iTipoMargen))
+            .bind(QStringLiteral(":pPrecio"), lists.at(k).precio)
+            .bind(QStringLiteral(":pCosto"), costKey);
+        if (!statements.price.execCommitted(
+                refusal("Error al actualizar el precio y la utilidad del producto: ", description),
+                module, procedure) &&
+            firstRefusal.isEmpty())
+            firstRefusal = statements.price.refusalText();
+    }
+
+    if (firstRefusal.isEmpty())
+        return true;
+    m_rejections.addCurrent(staged, ImportStep::Guardar, firstRefusal);
+    ++outcome.incomplete;
+    return false;
+}
