@@ -2,6 +2,8 @@
 
 #include "CellText.h"
 
+#include <algorithm>
+
 QString StoreTextCheck::columnLetter(int column)
 {
     QString letters;
@@ -15,7 +17,11 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
     const qsizetype count = std::min(cells.size(), m_columns.size());
     bool plained = false;
     for (qsizetype column = 0; column < count; ++column) {
-        CellText::StoreText text = CellText::forStore(cells[column]);
+        // Nearly every cell is Latin-1 already: no copy for those.
+        const QString& cell = cells[column];
+        if (std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.unicode() <= 0xFF; }))
+            continue;
+        CellText::StoreText text = CellText::forStore(cell);
         if (text.unstorable) {
             return QStringLiteral("Se elimina el renglon %1: la columna %2 (%3) tiene el caracter "
                                   "%4, que la base de datos no puede guardar.")

@@ -156,8 +156,10 @@ private:
     {
         QStringList cells;
         cells.reserve(FixedCount);
+        // The number cells have been read as numbers already; they are not stored as text.
         for (int field = 0; field < FixedCount; ++field)
-            cells << cell(row, field);
+            cells << (field < firstNumberField || field > lastNumberField ? cell(row, field)
+                                                                          : QString());
         return cells;
     }
 
