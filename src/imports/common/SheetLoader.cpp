@@ -185,10 +185,11 @@ void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) c
         const LayoutColumn& spec = m_layout.columns[column];
         if (spec.rule == CellRule::NumberOrBlank && !cells[column].isEmpty() &&
             !format.parseNumber(cells[column])) {
-            throw SheetLoadError(QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
-                                                "%4, no es un numero.")
-                                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
-                                     .arg(sheetRow));
+            throw SheetLoadError(
+                QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
+                               "%4, no es un numero.")
+                    .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
+                    .arg(sheetRow));
         }
         if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
             continue;
@@ -211,7 +212,7 @@ void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,
             continue;
         notes << QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un "
                                 "numero; se toma como 0.")
-                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                     .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
                      .arg(sheetRow);
     }
 }
