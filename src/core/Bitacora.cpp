@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +53,35 @@ QString appendTo(const QString& path, const QByteArray& bytes)
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
     return QString();
+}
+
+// The text with line breaks and other control characters written as escapes (\r, \n, \t,
+// \xNN, \uNNNN), so that a logged cell can never end its line and write one of its own.
+QString escapedControls(const QString& text)
+{
+    auto isControl = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!isControl(u))
+            out += c;
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u <= 0xFF)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+    }
+    return out;
 }
 
 } // namespace
@@ -103,8 +133,9 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     const RegionalFormat& format = RegionalFormat::current();
     const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
                          QLatin1Char(' ') + format.formatTime(stamp.time()) +
-                         QStringLiteral(" ==> ") + textPrefix() + DescErr +
-                         QStringLiteral(" ==> ") + NombProg + QStringLiteral(" ==>") + NomProced +
+                         QStringLiteral(" ==> ") + escapedControls(textPrefix() + DescErr) +
+                         QStringLiteral(" ==> ") + escapedControls(NombProg) +
+                         QStringLiteral(" ==>") + escapedControls(NomProced) +
                          QStringLiteral("\r\n");
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);

@@ -35,3 +35,16 @@ public:
     using TrevasolError::TrevasolError;
     QString className() const override { return QStringLiteral("StagingError"); }
 };
+
+// Memory ran out during a step (a huge workbook on a small machine): reported as the step's
+// error instead of ending the program.
+class OutOfMemoryError : public TrevasolError
+{
+public:
+    OutOfMemoryError()
+        : TrevasolError(QStringLiteral("No hay memoria suficiente para cargar el libro; no se "
+                                       "cargó nada."))
+    {
+    }
+    QString className() const override { return QStringLiteral("OutOfMemoryError"); }
+};

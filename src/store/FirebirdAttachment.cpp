@@ -1,5 +1,7 @@
 #include "FirebirdAttachment.h"
 
+#include "AttachFailure.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -61,7 +63,9 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
     dpb.fill('\0'); // the password is not kept once used
     if (failed) {
         attachment->m_handle = 0;
-        throw error(status);
+        StoreError failure = error(status);
+        failure.setAttachReason(attachFailureReason(status));
+        throw failure;
     }
     return attachment;
 }

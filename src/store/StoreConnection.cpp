@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <exception>
 #include <ibase.h>
 
 static_assert(sizeof(isc_tr_handle) == sizeof(unsigned int),
@@ -30,6 +31,21 @@ StoreConnection::CredentialsSource& credentialsSource()
 {
     static StoreConnection::CredentialsSource source = environmentOnly;
     return source;
+}
+
+// What the operator is told of a failed attach: the wording of AttachFailure.h when the
+// engine's codes have one, else the engine's own text.
+QString failureReasonOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError& error) {
+        return error.attachReason().isEmpty() ? error.message() : error.attachReason();
+    } catch (const TrevasolError& error) {
+        return error.message();
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace
@@ -55,6 +71,7 @@ StoreConnection::~StoreConnection()
 
 bool StoreConnection::Conectar(const QString& sNombreIni)
 {
+    m_failureReason.clear();
     const QString iniPath = AppFolder::configFile(sNombreIni);
     const IniFile ini(iniPath);
     if (!ini.exists()) {
@@ -107,6 +124,7 @@ void StoreConnection::Desconectar()
 void StoreConnection::open(const QString& databaseName)
 {
     Desconectar();
+    m_failureReason.clear();
     // An embedded database is opened by this process itself and asks for no password.
     Credentials credentials =
         isServerName(databaseName) ? credentialsSource()(databaseName) : Credentials{};
@@ -119,6 +137,7 @@ void StoreConnection::open(const QString& databaseName)
         credentials.password.fill(QLatin1Char('\0'));
         // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.
         StopSignals::reinstall();
+        m_failureReason = failureReasonOf(std::current_exception());
         throw;
     }
     StopSignals::reinstall();

@@ -52,6 +52,9 @@ public:
     void open(const QString& databaseName);
     bool isOpen() const;
     QString databaseName() const;
+    // Why the last open() failed, in the operator's words where the engine's codes allow
+    // (AttachFailure.h), else the engine's text; never the password. Empty after a success.
+    const QString& failureReason() const { return m_failureReason; }
 
     // Raises StoreError when the connection is closed; changes outside a group are committed.
     void commit();
@@ -128,4 +131,5 @@ private:
     bool m_simulation = false;
     bool m_lockUnavailable = false;
     std::unique_ptr<StoreStatement> m_writerLock;
+    QString m_failureReason;
 };

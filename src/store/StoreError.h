@@ -13,6 +13,10 @@ public:
     QString className() const override { return QStringLiteral("StoreError"); }
     // The engine's error code, e.g. "-803" for a duplicate key.
     const QString& nativeCode() const { return m_nativeCode; }
+    // Why an attach failed, in the operator's words (AttachFailure.h); empty when the engine's
+    // codes have no such wording, or for any other failure.
+    const QString& attachReason() const { return m_attachReason; }
+    void setAttachReason(QString reason) { m_attachReason = std::move(reason); }
     // The connection to the database is gone (network, server shut down): no row was at fault.
     bool connectionLost() const { return m_connectionLost; }
     void setConnectionLost(bool lost) { m_connectionLost = lost; }
@@ -24,5 +28,6 @@ public:
 
 private:
     QString m_nativeCode;
+    QString m_attachReason;
     bool m_connectionLost = false;
 };

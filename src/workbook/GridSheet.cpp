@@ -106,7 +106,7 @@ public:
         if (length == 0)
             return {};
         if (m_units + length > GridSheetBuilder::maxTextUnits)
-            throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
+            throw tooMuchText();
         if (m_blocks.size() == 1 && m_blockSize < blockUnits && m_used + length <= blockUnits &&
             m_used + length > m_blockSize) {
             // The first block grows up to a full block before a second one is begun.
@@ -117,7 +117,7 @@ public:
             m_blockSize = size;
         } else if (m_blocks.empty() || m_used + length > m_blockSize) {
             if (m_blocks.size() >= maxBlocks)
-                throw WorkbookError(QStringLiteral("La hoja tiene demasiado texto para leerla."));
+                throw tooMuchText();
             m_blockSize = std::max(m_blocks.empty() ? firstUnits : blockUnits, length);
             m_blocks.push_back(allocateBlock<char16_t>(m_blockSize, !m_blocks.empty()));
             m_used = 0;
@@ -135,6 +135,13 @@ public:
     }
 
 private:
+    static WorkbookError tooMuchText()
+    {
+        return WorkbookError(
+            QStringLiteral("La hoja tiene más de %1 caracteres de texto; no se puede leer.")
+                .arg(GridSheetBuilder::maxTextUnits));
+    }
+
     static constexpr int blockShift = 20;
     static constexpr qint64 blockUnits = qint64(1) << blockShift;
     static constexpr qint64 firstUnits = 4096;
@@ -278,7 +285,15 @@ public:
     std::unique_ptr<GridSheet::Storage> storage = std::make_unique<GridSheet::Storage>();
     bool sorted = true;
     qint64 received = 0;
+    qint64 storedTexts = 0;
 };
+
+void GridSheetBuilder::refuseLongText()
+{
+    throw WorkbookError(
+        QStringLiteral("Una celda de la hoja tiene un texto de más de %1 bytes; no se puede leer.")
+            .arg(maxCellTextBytes));
+}
 
 GridSheetBuilder::GridSheetBuilder() : m_data(std::make_unique<Data>()) {}
 
@@ -296,6 +311,12 @@ void GridSheetBuilder::setCell(int row, int column, CellKind kind, QStringView t
 
 GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)
 {
+    // Empty texts take no pool space but a table entry each (a shared-strings part of empty
+    // items), so they are counted too.
+    if (++m_data->storedTexts > maxCells) {
+        throw WorkbookError(
+            QStringLiteral("El libro tiene más de %1 textos; no se puede leer.").arg(maxCells));
+    }
     return m_data->storage->pool.add(text);
 }
 

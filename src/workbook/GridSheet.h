@@ -30,14 +30,24 @@ private:
 // Builds a Sheet as a reader walks a file. Cells may arrive in any order; a later value for
 // the same cell replaces the earlier one. Memory grows with the cells that hold values, never
 // with the declared or formatted extent. Raises WorkbookError past maxCells values, past
-// maxTextUnits of text, or for a cell outside Excel's limits.
+// maxCells stored texts, past maxTextUnits of text, or for a cell outside Excel's limits.
+//
+// The limits keep a small file that expands (repeated cells, a deflate bomb) from taking the
+// machine's memory: at both limits a sheet takes about 0.5 GB. A store's largest workbook (a
+// hundred thousand products of some forty columns) stays far below either.
 class GridSheetBuilder
 {
 public:
-    static constexpr qint64 maxCells = 50'000'000;
+    static constexpr qint64 maxCells = 10'000'000;
     static constexpr int maxRows = 1'048'576;
     static constexpr int maxColumns = 16'384;
-    static constexpr qint64 maxTextUnits = qint64(1) << 30;
+    static constexpr qint64 maxTextUnits = qint64(1) << 27;
+    // One cell's text, or one shared string, in UTF-8 bytes while it is read: thirty times
+    // what Excel lets a cell hold.
+    static constexpr qsizetype maxCellTextBytes = qsizetype(1) << 20;
+
+    // Raises the WorkbookError of a text longer than maxCellTextBytes.
+    [[noreturn]] static void refuseLongText();
 
     // A text kept once in the pool and shared by any number of cells (a shared-strings table,
     // a value repeated over several columns).

@@ -229,9 +229,11 @@ void ContentParser::startElement(const Name& name, Attributes attributes)
             ++m_paragraphDepth;
         } else if (m_paragraphDepth > 0) {
             if (element == names.textS) {
+                // The blanks are counted before they are made: text:c is the file's word.
                 const qint64 count = repeatCount(attributeNamed(attributes, names.textC));
-                appendText(std::string(
-                    size_t(std::min<qint64>(count, XmlTagScanner::maxTextBytes + 1)), ' '));
+                if (count > GridSheetBuilder::maxCellTextBytes - qint64(m_text.size()))
+                    GridSheetBuilder::refuseLongText();
+                m_text.append(size_t(count), ' ');
             } else if (element == names.textTab) {
                 appendText("\t");
             } else if (element == names.textLineBreak) {
@@ -277,8 +279,17 @@ void ContentParser::endElement(const Name& name)
         return;
     }
     if (m_styleDepth > 0) {
-        if (--m_styleDepth == 0)
+        if (--m_styleDepth == 0) {
+            // Each style costs a map entry; a spreadsheet program allows some 64,000.
+            constexpr size_t maxCellStyles = 1'000'000;
+            if (m_cellStyles.size() >= maxCellStyles &&
+                m_cellStyles.find(m_styleName) == m_cellStyles.end()) {
+                throw WorkbookError(
+                    QStringLiteral("El libro tiene más de %1 estilos de celda; no se puede leer.")
+                        .arg(maxCellStyles));
+            }
             m_cellStyles[m_styleName] = m_styleFormats;
+        }
         return;
     }
     if (!m_inTable)
@@ -463,8 +474,8 @@ void ContentParser::endRow()
 void ContentParser::appendText(std::string_view text)
 {
     m_text.append(text);
-    if (qsizetype(m_text.size()) > XmlTagScanner::maxTextBytes)
-        throw damaged(QStringLiteral("texto demasiado largo en una celda"));
+    if (qsizetype(m_text.size()) > GridSheetBuilder::maxCellTextBytes)
+        GridSheetBuilder::refuseLongText();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -100,17 +102,25 @@ std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
     }
 
     std::shared_ptr<const Sheet> sheet;
-    switch (containerOf(path, fileName)) {
-    case Container::Zip:
-        sheet = readZipPackage(path, fileName);
-        break;
-    case Container::Ole2:
-        sheet = readXlsFirstSheet(path);
-        break;
-    case Container::Other:
-        throw WorkbookError(QStringLiteral("El archivo \"%1\" no es un libro de Excel (.xlsx, "
-                                           ".xls) ni una hoja de OpenDocument (.ods).")
-                                .arg(fileName));
+    try {
+        switch (containerOf(path, fileName)) {
+        case Container::Zip:
+            sheet = readZipPackage(path, fileName);
+            break;
+        case Container::Ole2:
+            sheet = readXlsFirstSheet(path);
+            break;
+        case Container::Other:
+            throw WorkbookError(QStringLiteral("El archivo \"%1\" no es un libro de Excel "
+                                               "(.xlsx, .xls) ni una hoja de OpenDocument (.ods).")
+                                    .arg(fileName));
+        }
+    } catch (const std::bad_alloc&) {
+        // The limits bound what a file may ask for; a machine short of memory can still fail
+        // below them, and that is the workbook's error, not a crash.
+        throw WorkbookError::outOfMemory(fileName);
+    } catch (const std::length_error&) {
+        throw WorkbookError::outOfMemory(fileName);
     }
 
     std::lock_guard lock(cache().mutex);

@@ -55,6 +55,8 @@ const char* XlsxSharedStringsScanner::readPlainItem(const char* p, const char* e
     const char* close = static_cast<const char*>(open);
     if (end - close < 9 || std::memcmp(close, "</t></si>", 9) != 0)
         return p;
+    if (close - text > GridSheetBuilder::maxCellTextBytes)
+        GridSheetBuilder::refuseLongText();
     if (!appendDecoded(m_item, std::string_view(text, size_t(close - text))))
         fail(QStringLiteral("entidad desconocida o mal formada"));
     storeItem();

@@ -1,5 +1,6 @@
 #include "XmlTagScanner.h"
 
+#include "GridSheet.h"
 #include "WorkbookError.h"
 
 #include <algorithm>
@@ -304,8 +305,8 @@ void XmlTagScanner::appendRaw(std::string_view raw)
 
 void XmlTagScanner::checkCaptureSize() const
 {
-    if (qsizetype(m_capture->size()) > maxTextBytes)
-        fail(QStringLiteral("texto demasiado largo"));
+    if (qsizetype(m_capture->size()) > GridSheetBuilder::maxCellTextBytes)
+        GridSheetBuilder::refuseLongText();
 }
 
 void XmlTagScanner::fail(const QString& detail) const

@@ -16,7 +16,6 @@ class XmlTagScanner
 {
 public:
     static constexpr qsizetype maxMarkupBytes = 16 * 1024 * 1024;
-    static constexpr qsizetype maxTextBytes = 64 * 1024 * 1024;
 
     XmlTagScanner(QString fileName, QString partName);
     virtual ~XmlTagScanner();

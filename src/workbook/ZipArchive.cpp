@@ -283,6 +283,8 @@ void ZipArchive::stream(const QString& name, qint64 maxSize, const Consumer& con
             }
         } catch (const WorkbookError& error) {
             queue.finish(error);
+        } catch (const std::bad_alloc&) {
+            queue.finish(WorkbookError::outOfMemory(fileName()));
         } catch (const std::exception& error) {
             queue.finish(WorkbookError(damagedMessage(QString::fromUtf8(error.what()))));
         }

@@ -49,9 +49,47 @@ private Q_SLOTS:
         const QByteArray expected =
             ("==> " + date + " " + time +
              " ==> Se inicia la aplicacion ==> FUPrincipal ==>FormCreate\r\n" + "==> " + date +
-             " " + time + " ==> dos\r\nlineas ==> Trevasol ==>P\r\n")
+             " " + time + " ==> dos\\r\\nlineas ==> Trevasol ==>P\r\n")
                 .toLocal8Bit();
         QCOMPARE(contents(day), expected);
+    }
+
+    // A cell's text cannot end its entry and write a false one: one call, one line.
+    void controlCharactersAreWrittenEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        const QString forged = QStringLiteral(" ==> Trevasol ==>P\r\n==> 01/01/2024 09:00:00 ==> "
+                                              "Se guardo todo");
+        QTest::newRow("forged CRLF line")
+            << QStringLiteral("Se elimina el producto : A1") + forged
+            << QByteArray("Se elimina el producto : A1 ==> Trevasol ==>P\\r\\n==> 01/01/2024 "
+                          "09:00:00 ==> Se guardo todo");
+        QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc") << QByteArray("a\\nb\\rc");
+        QTest::newRow("tab, escape, DEL, C1")
+            << QStringLiteral("a\tb") + QChar(0x1B) + QChar(0x7F) + QChar(0x85)
+            << QByteArray("a\\tb\\x1b\\x7f\\x85");
+        QTest::newRow("line separators")
+            << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029)
+            << QByteArray("a\\u2028b\\u2029");
+        QTest::newRow("accents and backslashes stay")
+            << QStringLiteral("Ñandú C:\\POS\\n.fdb")
+            << QStringLiteral("Ñandú C:\\POS\\n.fdb").toLocal8Bit();
+    }
+    void controlCharactersAreWrittenEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        const QDate day(2024, 3, 6);
+        at(QDateTime(day, QTime(9, 0, 0)));
+        Bitacora(text, QStringLiteral("FUPrincipal"), QStringLiteral("BBBuscarClick"));
+        const QByteArray log = contents(day);
+        QCOMPARE(log.count('\n'), 1);
+        QCOMPARE(log.count('\r'), 1);
+        QVERIFY2(
+            log.contains(QByteArray(" ==> " + written + " ==> FUPrincipal ==>BBBuscarClick\r\n")),
+            log.constData());
+        QFile::remove(ActivityLog::filePath(day));
     }
 
     void aNewYearStartsANewFolderAndFile()

@@ -49,7 +49,12 @@ bool ImportSession::connectStore()
 {
     m_widthsRead = false;
     if (!FDCConexion.Conectar(QStringLiteral("zentaflo.ini"))) {
-        MSG_Simple(QStringLiteral("No fue posible conectarse a la base de datos."), 1);
+        // The store's reason goes on the next line of the same box: the operator can act on
+        // a missing file or a refused login without reading the log.
+        QString text = QStringLiteral("No fue posible conectarse a la base de datos.");
+        if (!FDCConexion.failureReason().isEmpty())
+            text += QLatin1Char('\n') + FDCConexion.failureReason();
+        MSG_Simple(text, 1);
         return false;
     }
     return true;

@@ -29,9 +29,10 @@ public:
 
     // Start-up after the window caption, in two halves so the window can set its buttons in
     // between. connectStore: connect with zentaflo.ini; false when not connected, after the
-    // warning "No fue posible conectarse a la base de datos.". prepare: open the catalogue
-    // tables, read the active price lists and warehouses, build the staging tables, read the
-    // margin type and the product uses and types, log the start; store errors are raised.
+    // warning "No fue posible conectarse a la base de datos." and the store's reason on the next
+    // line. prepare: open the catalogue tables, read the active price lists and warehouses,
+    // build the staging tables, read the margin type and the product uses and types, log the
+    // start; store errors are raised.
     bool connectStore();
     void prepare();
     // Both halves, for the CLI and tests.

@@ -9,6 +9,8 @@
 #include "TrevasolError.h"
 
 #include <QFile>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -145,19 +147,15 @@ HandlerResult ImportWorkflow::buscarClick()
             }
         }
     } catch (const TrevasolError& e) {
-        if (!texts.loadErrorSilent) {
-            const QString text = fillErrorTemplate(texts.loadErrorText, e.className(), e.message());
-            const QString logText =
-                texts.loadErrorLog.isEmpty()
-                    ? text
-                    : fillErrorTemplate(texts.loadErrorLog, e.className(), e.message());
-            if (texts.loadErrorLogFirst)
-                Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
-            MSG_Simple(text, 1);
-            if (!texts.loadErrorLogFirst)
-                Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
-        }
-        m_controls.setOptionEnabled(true);
+        reportLoadError(e);
+    } catch (const std::bad_alloc&) {
+        // Past the readers' limits a machine short of memory can still fail while staging:
+        // the tab's load error, with nothing half-loaded left behind.
+        m_importer.staging().emptyDataSet();
+        reportLoadError(OutOfMemoryError());
+    } catch (const std::length_error&) {
+        m_importer.staging().emptyDataSet();
+        reportLoadError(OutOfMemoryError());
     }
     if (result == HandlerResult::Succeeded) {
         reportRejections(QStringLiteral("Buscar"));
@@ -167,6 +165,24 @@ HandlerResult ImportWorkflow::buscarClick()
     }
     m_controls.setButtonEnabled(TabButton::Buscar, true);
     return result;
+}
+
+void ImportWorkflow::reportLoadError(const TrevasolError& e)
+{
+    const TabTexts& texts = m_importer.texts();
+    if (!texts.loadErrorSilent) {
+        const QString text = fillErrorTemplate(texts.loadErrorText, e.className(), e.message());
+        const QString logText =
+            texts.loadErrorLog.isEmpty()
+                ? text
+                : fillErrorTemplate(texts.loadErrorLog, e.className(), e.message());
+        if (texts.loadErrorLogFirst)
+            Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
+        MSG_Simple(text, 1);
+        if (!texts.loadErrorLogFirst)
+            Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
+    }
+    m_controls.setOptionEnabled(true);
 }
 
 HandlerResult ImportWorkflow::verificarClick()

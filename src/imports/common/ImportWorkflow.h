@@ -12,6 +12,8 @@ enum class TabButton
     Guardar
 };
 
+class TrevasolError;
+
 // The widgets of one tab as the shared handlers see them. The window binds real buttons, the
 // CLI keeps the states in memory, tests record them.
 class TabControls
@@ -78,6 +80,8 @@ public:
     static QString rejectedRowsText(const QString& path);
 
 private:
+    // The tab's load error: shown and logged as its texts say, the option enabled again.
+    void reportLoadError(const TrevasolError& e);
     HandlerResult stopped(const QString& action, int saved);
     // After a step's own messages: rewrites the rejected-rows workbook when the step turned
     // rows away (or took back rows it had), and tells the operator where. A failure to write

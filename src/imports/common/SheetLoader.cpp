@@ -10,16 +10,9 @@
 #include "SheetCellError.h"
 #include "SheetLoadError.h"
 #include "StagingTable.h"
+#include "StoreTextCheck.h"
 
 namespace {
-
-QString columnLetter(int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
 
 constexpr char keySeparator = '\x1f';
 
@@ -67,6 +60,14 @@ void SheetLoader::load(const QString& path)
     QList<std::pair<int, QString>> dropped; // sheet row, log text
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
+    QList<StoreTextCheck::Column> checked;
+    for (const LayoutColumn& column : m_layout.columns) {
+        const bool text = column.rule == CellRule::Text;
+        checked.append({column.spec.header,
+                        text ? m_table.fields().at(m_table.field(column.spec.field)).width : 0,
+                        column.identifying});
+    }
+    const StoreTextCheck storeCheck(checked);
     QStringList rowNotes;
     ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
@@ -76,7 +77,7 @@ void SheetLoader::load(const QString& path)
         cells.reserve(columns);
         for (int column = 1; column <= columns; ++column)
             cells << CellText::trimmed(sheet->text(row, column));
-        if (QString refused = storeRefusal(m_table, cells, row, rowNotes); !refused.isEmpty()) {
+        if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
             dropped.append({row, std::move(refused)});
             continue;
         }
@@ -121,55 +122,6 @@ void SheetLoader::load(const QString& path)
         if (m_rejections)
             m_rejections->add(ImportStep::Buscar, row, line);
     }
-}
-
-QString SheetLoader::storeRefusal(const StagingTable& staged, QStringList& cells, int row,
-                                  QStringList& notes) const
-{
-    bool plained = false;
-    for (int column = 0; column < cells.size(); ++column) {
-        CellText::StoreText text = CellText::forStore(cells[column]);
-        if (text.unstorable) {
-            return QStringLiteral("Se elimina el renglon %1: la columna %2 (%3) tiene el caracter "
-                                  "%4, que la base de datos no puede guardar.")
-                .arg(row)
-                .arg(columnLetter(column + 1), m_layout.columns[column].spec.header,
-                     CellText::describe(text.unstorable));
-        }
-        if (text.plained) {
-            cells[column] = std::move(text.text);
-            plained = true;
-        }
-    }
-    QStringList cuts;
-    for (int column = 0; column < cells.size(); ++column) {
-        const LayoutColumn& spec = m_layout.columns[column];
-        if (spec.rule != CellRule::Text)
-            continue;
-        const StagingField& field = staged.fields().at(staged.field(spec.spec.field));
-        if (field.width <= 0 || cells[column].size() <= field.width)
-            continue;
-        // A secret's length is no secret, its text is: neither log line quotes the value.
-        if (spec.identifying) {
-            return QStringLiteral("Se elimina el renglon %1: el campo %2 tiene %3 caracteres y "
-                                  "la base de datos guarda %4.")
-                .arg(row)
-                .arg(spec.spec.header)
-                .arg(cells[column].size())
-                .arg(field.width);
-        }
-        cuts << QStringLiteral("Renglon %1: el campo %2 se corto a %3 caracteres.")
-                    .arg(row)
-                    .arg(spec.spec.header)
-                    .arg(field.width);
-    }
-    if (plained) {
-        notes << QStringLiteral("Renglon %1: comillas, guiones o puntos suspensivos tipograficos "
-                                "se escribieron en su forma simple.")
-                     .arg(row);
-    }
-    notes << cuts;
-    return {};
 }
 
 void SheetLoader::prepareKeys(int rows)
@@ -228,7 +180,7 @@ void SheetLoader::checkWholeNumbers(const QStringList& cells, int sheetRow) cons
         throw SheetLoadError(
             QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
                            "entero.")
-                .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
                 .arg(sheetRow));
     }
 }
@@ -240,16 +192,17 @@ void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) c
         const LayoutColumn& spec = m_layout.columns[column];
         if (spec.rule == CellRule::NumberOrBlank && !cells[column].isEmpty() &&
             !format.parseNumber(cells[column])) {
-            throw SheetLoadError(QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
-                                                "%4, no es un numero.")
-                                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
-                                     .arg(sheetRow));
+            throw SheetLoadError(
+                QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
+                               "%4, no es un numero.")
+                    .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
+                    .arg(sheetRow));
         }
         if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
             continue;
         throw SheetCellError(
             QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero.")
-                .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
                 .arg(sheetRow),
             sheetRow, column + 1);
     }
@@ -266,7 +219,7 @@ void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,
             continue;
         notes << QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un "
                                 "numero; se toma como 0.")
-                     .arg(cells[column], columnLetter(column + 1), spec.spec.header)
+                     .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
                      .arg(sheetRow);
     }
 }

@@ -50,11 +50,6 @@ public:
     static void copyFields(const StagingTable& from, StagingTable& to);
 
 private:
-    // Why the row cannot be stored as the workbook gives it (a character Latin-1 cannot hold,
-    // an identifying text longer than its column), or an empty text; typographic punctuation is
-    // written plainly in cells, and changed or cut text noted for the log.
-    QString storeRefusal(const StagingTable& staged, QStringList& cells, int row,
-                         QStringList& notes) const;
     // The seen values of one repeat key, as the staging table would compare them.
     struct RepeatKey
     {

@@ -54,6 +54,27 @@ const ColumnLayout& fixedColumns()
 
 } // namespace
 
+bool isIdentifying(int field)
+{
+    switch (field) {
+    case ClaveProducto:
+    case Descripcion:
+    case Grupo:
+    case Medida:
+    case CodigoBarras:
+    case Ubicacion:
+    case TipoProducto:
+    case Division:
+    case Marca:
+    case MedidaCompra:
+    case UsoProducto:
+    case ClaveSAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString indexField()
 {
     return QStringLiteral("Descripcion");

@@ -41,6 +41,11 @@ enum Field : int
 inline constexpr int firstNumberField = Costo;
 inline constexpr int lastNumberField = PuntoReorden;
 
+// Whether a fixed field names the product or something looked up by name (a catalogue entry,
+// a use, a type, a unit, the SAT code): cut to its column it would name something else, so a
+// longer text drops the row instead.
+bool isIdentifying(int field);
+
 QString indexField();
 QString rangeHeader(const QString& priceList);
 QString showHeader(const QString& warehouse);

@@ -9,9 +9,11 @@
 #include "RegionalFormat.h"
 #include "Rejections.h"
 #include "Sheet.h"
+#include "StoreTextCheck.h"
 
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,7 +35,8 @@ enum class Verdict
     Keep,
     UnknownUseOrType,
     EmptyCatalogue,
-    Repeated
+    Repeated,
+    Unstorable
 };
 
 // The repeat test: the texts kept so far as FDMDatos stores them (Latin-1, cut to the field's
@@ -70,7 +73,7 @@ public:
           m_uses(session.FDQUsoProducto.cbegin(), session.FDQUsoProducto.cend()),
           m_types(session.FDQTipoProducto.cbegin(), session.FDQTipoProducto.cend()),
           m_priceColumns(2 * int(session.FDQPrecios.size())),
-          m_warehouseColumns(int(session.FDQAlmacenes.size()))
+          m_warehouseColumns(int(session.FDQAlmacenes.size())), m_storeCheck(storeColumns())
     {
     }
 
@@ -93,9 +96,12 @@ public:
             const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
                 return std::pair{row, column};
-            const QString key = cell(row, ClaveProducto);
-            const QString description = cell(row, Descripcion);
-            Verdict verdict = judgeCatalogue(row);
+            QStringList cells = fixedCells(row);
+            Verdict verdict = judgeStorable(row, cells);
+            const QString& key = cells[ClaveProducto];
+            const QString& description = cells[Descripcion];
+            if (verdict == Verdict::Keep)
+                verdict = judgeCatalogue(cells);
             if (verdict == Verdict::Keep &&
                 (descriptions.contains(description) || keys.contains(key)))
                 verdict = Verdict::Repeated;
@@ -125,12 +131,17 @@ public:
             progress.step();
             processPendingEvents();
             const int row = int(i) + 2;
+            if (const auto notes = m_notes.find(row); notes != m_notes.end()) {
+                for (const QString& line : std::as_const(notes->second))
+                    Bitacora(line, QStringLiteral("FUPrincipal"),
+                             QStringLiteral("CargarProductos"));
+            }
             if (m_verdicts[i] == Verdict::Keep) {
                 stage(row, numbers, shows);
             } else {
                 m_rejections.add(
                     ImportStep::Buscar, row,
-                    logDrop(m_verdicts[i], cell(row, ClaveProducto), cell(row, Descripcion)));
+                    logDrop(m_verdicts[i], row, cell(row, ClaveProducto), cell(row, Descripcion)));
                 ++dropped;
             }
         }
@@ -140,6 +151,48 @@ public:
 
 private:
     QString cell(int row, int field) const { return trimmed(m_sheet.text(row, field + 1)); }
+
+    QStringList fixedCells(int row) const
+    {
+        QStringList cells;
+        cells.reserve(FixedCount);
+        // The number cells have been read as numbers already; they are not stored as text.
+        for (int field = 0; field < FixedCount; ++field)
+            cells << (field < firstNumberField || field > lastNumberField ? cell(row, field)
+                                                                          : QString());
+        return cells;
+    }
+
+    // The fixed text columns as the store rule sees them; number columns are not checked.
+    QList<StoreTextCheck::Column> storeColumns() const
+    {
+        const ColumnLayout layout = ProductLayout::columns({}, {});
+        QList<StoreTextCheck::Column> columns;
+        for (int field = 0; field < FixedCount; ++field) {
+            const bool text = field < firstNumberField || field > lastNumberField;
+            columns.append({layout[field].header, text ? m_table.fields().at(field).width : 0,
+                            ProductLayout::isIdentifying(field)});
+        }
+        return columns;
+    }
+
+    // The store rule on the row's texts: cells get plained punctuation; the log lines of
+    // changed or cut text and the texts to stage are kept for the second pass.
+    Verdict judgeStorable(int row, QStringList& cells)
+    {
+        const QStringList given = cells;
+        QStringList notes;
+        QString refusal = m_storeCheck.refusal(cells, row, notes);
+        if (!notes.isEmpty())
+            m_notes[row] = std::move(notes);
+        if (!refusal.isEmpty()) {
+            m_refusals[row] = std::move(refusal);
+            return Verdict::Unstorable;
+        }
+        if (cells != given)
+            m_plainedCells[row] = cells;
+        return Verdict::Keep;
+    }
 
     std::optional<double> number(int row, int column) const
     {
@@ -160,12 +213,12 @@ private:
     }
 
     // Unknown uses and types first, then empty catalogue names.
-    Verdict judgeCatalogue(int row) const
+    Verdict judgeCatalogue(const QStringList& cells) const
     {
-        if (!m_uses.contains(cell(row, UsoProducto)) || !m_types.contains(cell(row, TipoProducto)))
+        if (!m_uses.contains(cells[UsoProducto]) || !m_types.contains(cells[TipoProducto]))
             return Verdict::UnknownUseOrType;
         for (const int field : {Grupo, Division, Marca, Ubicacion}) {
-            if (cell(row, field).isEmpty())
+            if (cells[field].isEmpty())
                 return Verdict::EmptyCatalogue;
         }
         return Verdict::Keep;
@@ -197,9 +250,11 @@ private:
     {
         m_table.append();
         m_table.setSourceRow(row);
+        const auto plained = m_plainedCells.find(row);
         for (int field = 0; field < FixedCount; ++field) {
             if (field < firstNumberField || field > lastNumberField)
-                m_table.setText(field, cell(row, field));
+                m_table.setText(field, plained != m_plainedCells.end() ? plained->second[field]
+                                                                       : cell(row, field));
             else
                 m_table.setNumber(field, *numbers++);
         }
@@ -212,10 +267,13 @@ private:
     }
 
     // Logs a dropped row and returns its log text.
-    static QString logDrop(Verdict verdict, const QString& key, const QString& description)
+    QString logDrop(Verdict verdict, int row, const QString& key, const QString& description) const
     {
         QString text;
         switch (verdict) {
+        case Verdict::Unstorable:
+            text = m_refusals.at(row);
+            break;
         case Verdict::UnknownUseOrType:
             text = QStringLiteral("Se elimina el producto : ") + key + QLatin1Char(' ') +
                    description +
@@ -249,6 +307,10 @@ private:
     std::vector<Verdict> m_verdicts; // of the rows from 2 on
     std::vector<double> m_numbers;   // of the kept rows: six fixed, then prices and ranges
     std::vector<qint32> m_shows;     // of the kept rows: the "MOSTRAR" cells
+    const StoreTextCheck m_storeCheck;
+    std::map<int, QString> m_refusals;         // by sheet row: why the store cannot take it
+    std::map<int, QStringList> m_notes;        // by sheet row: changed or cut text
+    std::map<int, QStringList> m_plainedCells; // by sheet row: fixed texts with punctuation plained
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <new>
 
 namespace {
 
@@ -25,7 +26,8 @@ public:
     {
         Succeed,
         Fail,
-        Throw
+        Throw,
+        ExhaustMemory
     };
 
     ScriptedImporter(ImportSession& session, StagingTable& table)
@@ -63,7 +65,7 @@ public:
     bool validateColumns(const QString&) override { return run(checkStep); }
     bool load(const QString&) override
     {
-        if (loadStep == Step::Succeed) {
+        if (loadStep == Step::Succeed || loadStep == Step::ExhaustMemory) {
             addRow(QStringLiteral("uno"));
             for (const RejectedRow& row : std::as_const(rejectAtLoad))
                 m_rejections.add(row.step, row.sheetRow, row.reason);
@@ -114,6 +116,8 @@ private:
     {
         if (step == Step::Throw)
             throw TrevasolError(QStringLiteral("falla"));
+        if (step == Step::ExhaustMemory)
+            throw std::bad_alloc();
         return step == Step::Succeed;
     }
     StagingTable& m_table;
@@ -222,6 +226,12 @@ private Q_SLOTS:
         QTest::newRow("error") << "/d/a.xls" << Step::Throw << Step::Succeed
                                << QStringList{"Advertencia: Error al cargar: TrevasolError falla"}
                                << false << true << 0 << true;
+        // Memory running out halfway is the tab's load error, and the half-loaded row goes.
+        QTest::newRow("out of memory")
+            << "/d/a.xls" << Step::Succeed << Step::ExhaustMemory
+            << QStringList{"Advertencia: Error al cargar: OutOfMemoryError No hay memoria "
+                           "suficiente para cargar el libro; no se cargó nada."}
+            << false << true << 0 << false;
     }
     void buscarOutcomes()
     {

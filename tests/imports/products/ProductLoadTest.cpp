@@ -29,6 +29,9 @@ private Q_SLOTS:
     void repeats_data();
     void repeats();
     void valuesAreTrimmedCutAndSorted();
+    void storeTextRules_data();
+    void storeTextRules();
+    void descriptionsEqualInTheirFirstHundredCharacters();
 };
 
 void ProductLoadTest::templateFollowsActiveListsAndWarehouses_data()
@@ -304,6 +307,109 @@ void ProductLoadTest::valuesAreTrimmedCutAndSorted()
     QCOMPARE(t.integer("MOSTRAR Matriz"), 0);
     QCOMPARE(t.integer("MOSTRAR Bodega"), 1);
     QVERIFY(f.op.boxes().isEmpty());
+}
+
+void ProductLoadTest::storeTextRules_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("staged"); // descriptions, in order
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QString>("stagedGroup"); // of the second row, when staged
+
+    const QString suffix = QStringLiteral(" | FUPrincipal | CargarProductos");
+    const QString hundred(100, QLatin1Char('D'));
+    QTest::newRow("euro in the description")
+        << 2 << QStringLiteral("CAFE 5€") << QStringList{"UNO"}
+        << QStringList{"Se elimina el renglon 3: la columna B (DESCRIPCION) tiene el caracter "
+                       "U+20AC (€), que la base de datos no puede guardar." +
+                       suffix}
+        << QString();
+    QTest::newRow("emoji in the group")
+        << 4 << QStringLiteral("ACEITES 🫒") << QStringList{"UNO"}
+        << QStringList{"Se elimina el renglon 3: la columna D (GRUPO) tiene el caracter U+1FAD2 "
+                       "(🫒), que la base de datos no puede guardar." +
+                       suffix}
+        << QString();
+    QTest::newRow("CJK in the long description")
+        << 3 << QStringLiteral("油") << QStringList{"UNO"}
+        << QStringList{"Se elimina el renglon 3: la columna C (DESCRIPCION LARGA) tiene el "
+                       "caracter U+6CB9 (油), que la base de datos no puede guardar." +
+                       suffix}
+        << QString();
+    QTest::newRow("101-character description")
+        << 2 << hundred + QLatin1Char('X') << QStringList{"UNO"}
+        << QStringList{"Se elimina el renglon 3: el campo DESCRIPCION tiene 101 caracteres y la "
+                       "base de datos guarda 100." +
+                       suffix}
+        << QString();
+    QTest::newRow("31-character key")
+        << 1 << QString(31, QLatin1Char('K')) << QStringList{"UNO"}
+        << QStringList{"Se elimina el renglon 3: el campo CLAVE PRODUCTO tiene 31 caracteres y "
+                       "la base de datos guarda 30." +
+                       suffix}
+        << QString();
+    QTest::newRow("Latin-1 accents pass")
+        << 4 << QStringLiteral("AÑEJOS Y ÚNICOS") << QStringList{"DOS", "UNO"} << QStringList{}
+        << QStringLiteral("AÑEJOS Y ÚNICOS");
+    QTest::newRow("typographic punctuation is plained")
+        << 4 << QStringLiteral("“ACEITES” – ’S…") << QStringList{"DOS", "UNO"}
+        << QStringList{"Renglon 3: comillas, guiones o puntos suspensivos tipograficos se "
+                       "escribieron en su forma simple." +
+                       suffix}
+        << QStringLiteral("\"ACEITES\" - 'S...");
+    QTest::newRow("long description cut and logged")
+        << 3 << QString(251, QLatin1Char('L')) << QStringList{"DOS", "UNO"}
+        << QStringList{"Renglon 3: el campo DESCRIPCION LARGA se corto a 250 caracteres." + suffix}
+        << QStringLiteral("ACEITES");
+}
+
+// Products follow the store rule of every loader: a character Latin-1 cannot hold or an
+// identifying text longer than its column drops the row (logged, counted, recorded), other
+// long text is cut with a log line, typographic punctuation is written plainly.
+void ProductLoadTest::storeTextRules()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QStringList, staged);
+    QFETCH(QStringList, logged);
+    QFETCH(QString, stagedGroup);
+    ProductFixture f;
+
+    QStringList second = f.cells("K2", "DOS");
+    second[column - 1] = value;
+    QVERIFY(f.importer().load(f.workbook({f.cells("K1", "UNO"), second})));
+
+    QCOMPARE(f.stagedDescriptions(), staged);
+    QCOMPARE(f.log("CargarProductos"), logged);
+    const bool dropped = staged.size() == 1;
+    QCOMPARE(f.op.lines(), dropped ? QStringList{"Advertencia: Se eliminaron 1 productos. Revise "
+                                                 "la bitacora para mas información."}
+                                   : QStringList{});
+    QCOMPARE(f.importer().rejections().rows().size(), dropped ? 1 : 0);
+    if (dropped) {
+        QCOMPARE(f.importer().rejections().rows().first().sheetRow, 3);
+        QCOMPARE(f.importer().rejections().rows().first().reason +
+                     QStringLiteral(" | FUPrincipal | CargarProductos"),
+                 logged.first());
+    } else {
+        QVERIFY(f.staged().locate("Descripcion", "DOS"));
+        QCOMPARE(f.staged().text(Grupo), stagedGroup);
+    }
+}
+
+// Two descriptions equal in their first 100 characters are two different products: neither
+// is cut into the other, and no empty product is left.
+void ProductLoadTest::descriptionsEqualInTheirFirstHundredCharacters()
+{
+    ProductFixture f;
+    const QString hundred(100, QLatin1Char('D'));
+    QVERIFY(f.importer().load(
+        f.workbook({f.cells("K1", hundred + QLatin1Char('1')),
+                    f.cells("K2", hundred + QLatin1Char('2')), f.cells("K3", hundred)})));
+    QCOMPARE(f.stagedDescriptions(), QStringList{hundred});
+    QCOMPARE(f.log("CargarProductos").size(), 2);
+    QCOMPARE(f.importer().rejections().rows().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(ProductLoadTest)
