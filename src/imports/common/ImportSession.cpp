@@ -7,7 +7,6 @@
 #include "EmployeeImporter.h"
 #include "KitImporter.h"
 #include "Messages.h"
-#include "PendingImporter.h"
 #include "PresentationImporter.h"
 #include "ProductImporter.h"
 #include "SchemaLookups.h"

@@ -9,6 +9,7 @@
 #include "Rejections.h"
 #include "Sheet.h"
 #include "SheetLoader.h"
+#include "StoreTextCheck.h"
 
 #include <QSet>
 #include <cmath>
@@ -56,6 +57,16 @@ bool CostLoader::CargarCostos(const QString& ruta)
     descriptions.reserve(lastRow);
     keys.reserve(lastRow);
     QList<std::pair<int, QString>> dropped; // sheet row, log text
+    QStringList notes;                      // rows loaded with changed or cut text
+    // The key and the description find the product: cut, they would find another one.
+    // Cells A to D as the operator sees them, so a log line names the right column.
+    const StoreTextCheck textCheck(
+        {{QStringLiteral("Producto")},
+         {QStringLiteral("Clave_Producto"), staged.fields().at(ClaveProducto).width, true},
+         {QStringLiteral("Descripcion"), staged.fields().at(Descripcion).width, true},
+         {QStringLiteral("Grupo"), staged.fields().at(Grupo).width}});
+    QStringList texts;
+    QStringList rowNotes;
     try {
         for (int row = 2; row <= lastRow; ++row) {
             if (row % 64 == 2) {
@@ -68,8 +79,16 @@ bool CostLoader::CargarCostos(const QString& ruta)
             if (!(std::fabs(iva) <= std::numeric_limits<qint32>::max()))
                 throw ConversionFailure{row, Iva + 1};
             const double ieps = numberAt(row, Ieps + 1);
-            const QString description = CellText::trimmed(sheet->text(row, Descripcion + 1));
-            const QString key = CellText::trimmed(sheet->text(row, ClaveProducto + 1).remove(u'´'));
+            texts = {QString(), CellText::trimmed(sheet->text(row, ClaveProducto + 1).remove(u'´')),
+                     CellText::trimmed(sheet->text(row, Descripcion + 1)),
+                     CellText::trimmed(sheet->text(row, Grupo + 1))};
+            rowNotes.clear();
+            if (QString refused = textCheck.refusal(texts, row, rowNotes); !refused.isEmpty()) {
+                dropped.append({row, std::move(refused)});
+                continue;
+            }
+            const QString& key = texts[1];
+            const QString& description = texts[2];
 
             if (descriptions.contains(description) || keys.contains(key)) {
                 dropped.append({row, QStringLiteral("Se elimina el producto repetido: ") + key +
@@ -81,7 +100,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
             staged.setInteger(Producto, row - 1);
             staged.setText(ClaveProducto, key);
             staged.setText(Descripcion, description);
-            staged.setText(Grupo, CellText::trimmed(sheet->text(row, Grupo + 1)));
+            staged.setText(Grupo, texts[3]);
             staged.setNumber(Costo, costo);
             staged.setInteger(Iva, qint32(iva));
             staged.setNumber(Ieps, ieps);
@@ -96,6 +115,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
             staged.post();
             descriptions.insert(description);
             keys.insert(key);
+            notes << rowNotes;
         }
     } catch (const ConversionFailure& failure) {
         staged.cancel();
@@ -108,6 +128,8 @@ bool CostLoader::CargarCostos(const QString& ruta)
     }
 
     target.takeRowsFrom(staged);
+    for (const QString& line : std::as_const(notes))
+        Bitacora(line, module, procedure);
     for (const auto& [row, line] : std::as_const(dropped)) {
         Bitacora(line, module, procedure);
         m_rejections.add(ImportStep::Buscar, row, line);

@@ -289,6 +289,38 @@ private Q_SLOTS:
         QCOMPARE(rejected[1].step, ImportStep::Buscar);
     }
 
+    // Products are found by key and description: text the store cannot hold as written drops
+    // the row; a key or description longer than its column would find another product.
+    void textTheStoreCannotHoldDropsTheRow_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("euro") << "K1"
+                              << "ACEITE 1€"
+                              << "Se elimina el renglon 2: la columna C (Descripcion) tiene el "
+                                 "caracter U+20AC (€), que la base de datos no puede guardar.";
+        QTest::newRow("long description") << "K1" << QString(101, QLatin1Char('D'))
+                                          << "Se elimina el renglon 2: el campo Descripcion tiene "
+                                             "101 caracteres y la base de datos guarda 100.";
+    }
+    void textTheStoreCannotHoldDropsTheRow()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, description);
+        QFETCH(QString, logged);
+        ProductFixture f;
+        QVERIFY(costs(f).CargarCostos(
+            costWorkbook(f, {row(key, description), row("K2", "ACEITE ’CANOLA’")})));
+        StagingTable& staged = f.session.FDMActuCosto;
+        QCOMPARE(staged.rowCount(), 1);
+        QCOMPARE(staged.textAt(0, CostLayout::Descripcion), QStringLiteral("ACEITE 'CANOLA'"));
+        QCOMPARE(f.log(QStringLiteral("CargarCostos")).filter(logged).size(), 1);
+        const QList<RejectedRow> rejected = costs(f).rejections().rows();
+        QCOMPARE(rejected.size(), 1);
+        QCOMPARE(rejected[0].sheetRow, 2);
+    }
+
     void calculaUtilidad_data()
     {
         QTest::addColumn<double>("cost");
