@@ -4,6 +4,7 @@
 // from the run before.
 // Usage: bench_presentation_load [rows]   (default 100000)
 
+#include "BenchTiming.h"
 #include "Messages.h"
 #include "ProductBenchStore.h"
 #include "Sheet.h"
@@ -36,14 +37,6 @@ void writeWorkbook(const QString& path, int dataRows)
         writer.setText(row, 6, QStringLiteral("PRESENTACION DE PRUEBA NÚMERO %1").arg(row));
     }
     writer.save();
-}
-
-double cpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double median(std::vector<double> values)

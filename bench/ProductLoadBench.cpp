@@ -9,6 +9,7 @@
 // Usage: bench_product_load [xlsxRows]   (default 100000)
 
 #include "AppFolder.h"
+#include "BenchTiming.h"
 #include "DemoStore.h"
 #include "ImportSession.h"
 #include "Importer.h"
@@ -84,49 +85,6 @@ void writeWorkbook(const QString& path, int dataRows)
             writer.setText(row, column, cellText(row, column));
     }
     writer.save();
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double cpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-struct Timing
-{
-    double wallMs = -1;
-    double cpuMs = -1; // user + system, every thread
-};
-
-// The run of median elapsed time.
-Timing median(std::vector<Timing> runs)
-{
-    std::sort(runs.begin(), runs.end(),
-              [](const Timing& a, const Timing& b) { return a.wallMs < b.wallMs; });
-    return runs[runs.size() / 2];
-}
-
-// A command's times, its output thrown away; negative figures when it failed.
-Timing timeCommand(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return {};
-    return {double(timer.nsecsElapsed()) / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore};
 }
 
 struct BuscarRun
