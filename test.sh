@@ -42,21 +42,12 @@ mkdir -p "$reports"
 # then fails loudly instead of finding the old bytes still there.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+# Thread-local storage is not scanned: the leak check's tracer crashed now and then reading the
+# dynamic TLS of the libraries the embedded engine loads. Only more leaks can show for it, and
+# the ones that then show are glib's and the dynamic loader's own (suppressed by name).
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0:use_tls=0"
 status=0
-# LeakSanitizer's own tracer now and then crashes while it stops the threads the embedded
-# Firebird engine leaves at exit ("Tracer caught signal 11"): no leak check ran, nothing was
-# found. Such a test runs once more, and a report that holds only that crash is set aside;
-# any other report still fails the run.
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --repeat until-pass:2 || status=$?
-for report in "$reports"/*; do
-    [ -e "$report" ] || continue
-    if ! grep -v -e '^Tracer caught signal' -e 'LeakSanitizer has encountered a fatal error' \
-        -e '==HINT: ' "$report" | grep -q .; then
-        echo "test.sh: LeakSanitizer's tracer crashed in $(basename "$report"); that test ran again" >&2
-        rm -f "$report"
-    fi
-done
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
 if compgen -G "$reports/*" > /dev/null; then
     cat "$reports"/* >&2
     echo "test.sh: the sanitizers reported faults (above)" >&2
