@@ -60,3 +60,16 @@ QStringList PartyFixture::logLines(const QString& text) const
     }
     return out;
 }
+
+QStringList PartyFixture::loggedTexts(const QString& procedure) const
+{
+    QStringList out;
+    const QString tail = QStringLiteral(" ==> FUPrincipal ==>") + procedure;
+    for (const QString& line : logLines(tail)) {
+        if (!line.endsWith(tail))
+            continue;
+        const QString body = line.left(line.size() - tail.size());
+        out << body.mid(body.indexOf(QStringLiteral(" ==> "), 5) + 5);
+    }
+    return out;
+}

@@ -36,6 +36,9 @@ public:
 
     // Today's log lines that contain text.
     QStringList logLines(const QString& text) const;
+    // The logged texts (between the time and the module) of today's lines of module
+    // "FUPrincipal" and this procedure.
+    QStringList loggedTexts(const QString& procedure) const;
 
     TestStore store;
     RecordingOperator op;

@@ -31,20 +31,6 @@ QStringList staged(StagingTable& table)
     return out;
 }
 
-// The text between " ==> " and " ==> FUPrincipal ==>procedure" of today's lines of procedure.
-QStringList logged(const PartyFixture& f, const QString& procedure)
-{
-    QStringList out;
-    const QString tail = QStringLiteral(" ==> FUPrincipal ==>") + procedure;
-    for (const QString& line : f.logLines(tail)) {
-        if (!line.endsWith(tail))
-            continue;
-        const QString body = line.left(line.size() - tail.size());
-        out << body.mid(body.indexOf(QStringLiteral(" ==> "), 5) + 5);
-    }
-    return out;
-}
-
 } // namespace
 
 // Kits and recipes: the quantity rule, Verificar's two passes and the save with its mends.
@@ -156,7 +142,7 @@ private Q_SLOTS:
         load(f, rows);
         QVERIFY(kits(f).ValidarKits());
         QCOMPARE(staged(f.session.FDMKits), kept);
-        QCOMPARE(logged(f, QStringLiteral("ValidarKits")), lines);
+        QCOMPARE(f.loggedTexts(QStringLiteral("ValidarKits")), lines);
         QCOMPARE(kits(f).rejections().rows().size(), lines.size());
         QCOMPARE(f.store.scalar(R"(select count(*) from "Kits")").toInt(), 7);
     }
@@ -205,7 +191,7 @@ private Q_SLOTS:
                               "Advertencia: El kit: SIN KIT no se encuentra dado de alta en el "
                               "sistema."}));
         // In staging order: by kit, then as loaded.
-        const QStringList lines = logged(f, QStringLiteral("GuardarKits"));
+        const QStringList lines = f.loggedTexts(QStringLiteral("GuardarKits"));
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[0], "El producto:  no se encuentra dado de alta en el sistema.");
         QCOMPARE(lines[1], "Se elimina el producto " + kVaso + " porque ya existe en los kits.");

@@ -33,18 +33,6 @@ QStringList staged(StagingTable& table)
     return out;
 }
 
-// The texts of today's log lines written by procedure, in order.
-QStringList logged(const PartyFixture& f, const QString& procedure)
-{
-    QStringList out;
-    const QString tail = QStringLiteral(" ==> FUPrincipal ==>") + procedure;
-    for (const QString& line : f.logLines(tail)) {
-        const QStringList parts = line.split(QStringLiteral(" ==> "));
-        out << parts.value(1);
-    }
-    return out;
-}
-
 } // namespace
 
 // Presentations: the template, the load's repeat and flag rules, the factor, Verificar's three
@@ -83,7 +71,7 @@ private Q_SLOTS:
 
         presentations.ValidarPresentaciones();
         QVERIFY(table.isEmpty());
-        QCOMPARE(logged(f, QStringLiteral("ValidarPresentaciones")),
+        QCOMPARE(f.loggedTexts(QStringLiteral("ValidarPresentaciones")),
                  QStringList{"Se elimina el producto 123 porque no existe en el catalogo."});
     }
 
@@ -152,7 +140,7 @@ private Q_SLOTS:
         PartyFixture f;
         QVERIFY(load(f, rows));
         QCOMPARE(staged(f.session.FDMPresentacion), kept);
-        QCOMPARE(logged(f, QStringLiteral("CargarPresentaciones")), lines);
+        QCOMPARE(f.loggedTexts(QStringLiteral("CargarPresentaciones")), lines);
         // Each dropped row goes back to the operator with its sheet row and its log text.
         const QList<RejectedRow>& rejected = importer(f).rejections().rows();
         QCOMPARE(rejected.size(), lines.size());
@@ -195,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(f.op.lines(),
                  QStringList{QStringLiteral("Advertencia: Error al convertir la celda: [3,3]")});
         QCOMPARE(staged(f.session.FDMPresentacion), QStringList{"PREVIO/PZA/0/S"});
-        QVERIFY(logged(f, QStringLiteral("CargarPresentaciones")).isEmpty());
+        QVERIFY(f.loggedTexts(QStringLiteral("CargarPresentaciones")).isEmpty());
         QVERIFY(!f.session.FDMPresentacion.controlsDisabled());
     }
 
@@ -231,7 +219,7 @@ private Q_SLOTS:
         importer(f).ValidarPresentaciones();
         QCOMPARE(staged(f.session.FDMPresentacion),
                  (QStringList{"ACE1L/CAJA/3/S", "REF600/PZA/OTRO/S"}));
-        QCOMPARE(logged(f, QStringLiteral("ValidarPresentaciones")),
+        QCOMPARE(f.loggedTexts(QStringLiteral("ValidarPresentaciones")),
                  (QStringList{"Se elimina el producto NOEXISTE porque no existe en el catalogo.",
                               "Se elimina el producto ZZZ porque no existe en el catalogo.",
                               "Se elimina la unidad BARRIL porque no existe en el catalogo.",
@@ -269,7 +257,7 @@ private Q_SLOTS:
                                   from "Presentaciones" where "Producto" = 2 and "Unidad" = 'CAJA')")
                      .toInt(),
                  1);
-        const QStringList lines = logged(f, QStringLiteral("GuardarPresentaciones"));
+        const QStringList lines = f.loggedTexts(QStringLiteral("GuardarPresentaciones"));
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith("Error al insertar la presentacion: AZU1K. ERROR: "));
         QCOMPARE(lines[1], QStringLiteral("Se omite la presentacion del producto NOEXISTE porque "

@@ -37,20 +37,6 @@ QStringList staged(StagingTable& table)
     return out;
 }
 
-// The texts of today's log lines written by procedure, in order.
-QStringList logged(const PartyFixture& f, const QString& procedure)
-{
-    QStringList out;
-    const QString tail = QStringLiteral(" ==> FUPrincipal ==>") + procedure;
-    for (const QString& line : f.logLines(tail)) {
-        if (!line.endsWith(tail))
-            continue;
-        const QString body = line.left(line.size() - tail.size());
-        out << body.mid(body.indexOf(QStringLiteral(" ==> "), 5) + 5);
-    }
-    return out;
-}
-
 } // namespace
 
 // Supplier-product links: repeats and discounts at load, Verificar, and the save with its mends.
@@ -97,7 +83,7 @@ private Q_SLOTS:
         PartyFixture f;
         load(f, rows);
         QCOMPARE(staged(f.session.FDMProvProd), kept);
-        QCOMPARE(logged(f, QStringLiteral("CargarProvProd")), lines);
+        QCOMPARE(f.loggedTexts(QStringLiteral("CargarProvProd")), lines);
         QCOMPARE(links(f).rejections().rows().size(), lines.size());
     }
 
@@ -122,7 +108,7 @@ private Q_SLOTS:
         QStringList row = linkRow(kPerez, kRefresco);
         row[5] = cell; // DESCUENTO2, column F
         load(f, {linkRow(kPerez, kLeche), row});
-        const QStringList lines = ::logged(f, QStringLiteral("CargarProvProd"));
+        const QStringList lines = f.loggedTexts(QStringLiteral("CargarProvProd"));
         if (logged)
             QCOMPARE(lines, QStringList{"El valor \"" + cell +
                                         "\" de la columna F (DESCUENTO2), renglon 3, no es un "
@@ -147,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(staged(f.session.FDMProvProd),
                  (QStringList{"/" + kLeche + "/C1", kGolfo + "/" + kLeche.toLower() + "/C1",
                               kPerez + "/" + kAceite + "/C1"}));
-        QCOMPARE(logged(f, QStringLiteral("ValidarProvProd")),
+        QCOMPARE(f.loggedTexts(QStringLiteral("ValidarProvProd")),
                  QStringList{"Se elimina el proveedor-producto " + kGolfo + " - " + kAceite +
                              " porque ya existe en los proveedores-producto."});
     }
@@ -180,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(links(f).GuardarProvProd().refused, 5);
         QVERIFY(f.op.boxes().isEmpty());
         // In staging order: by supplier, then as loaded.
-        const QStringList lines = logged(f, QStringLiteral("GuardarProvProd"));
+        const QStringList lines = f.loggedTexts(QStringLiteral("GuardarProvProd"));
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.mid(0, 2),
                  (QStringList{"No se guarda el proveedor-producto " + kPerez +
