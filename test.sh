@@ -39,13 +39,13 @@ reports="$PWD/build-asan/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Freed memory is overwritten: a stale read that only Qt's own (uninstrumented) code makes
-# then fails loudly instead of finding the old bytes still there.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:log_path=$reports/asan"
+# then fails loudly instead of finding the old bytes still there. Redzones of at least 256 bytes
+# keep every heap block off 16 bytes past a page boundary, where this toolchain's leak check
+# takes the dynamic TLS block of a loaded library (the embedded engine's, a Qt plugin's) for an
+# old glibc layout, reads a bogus range from it and crashes its tracer.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:redzone=256:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-# Thread-local storage is not scanned: the leak check's tracer crashed now and then reading the
-# dynamic TLS of the libraries the embedded engine loads. Only more leaks can show for it, and
-# the ones that then show are glib's and the dynamic loader's own (suppressed by name).
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0:use_tls=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 status=0
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
 if compgen -G "$reports/*" > /dev/null; then
