@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <string_view>
 
 struct StagingTable::Row
 {
@@ -190,6 +191,37 @@ bool StagingTable::lessInOrder(const Row* a, const Row* b) const
     return a->sequence < b->sequence; // stable for equal keys
 }
 
+void StagingTable::sortOrder() const
+{
+    if (m_indexField < 0 || m_fields.at(m_indexField).type != FieldType::Text) {
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](const Row* a, const Row* b) { return lessInOrder(a, b); });
+        return;
+    }
+    // Text keys sorted beside their rows: a comparison reads two keys, not two rows and their
+    // texts. The order is lessInOrder's (bytes as unsigned, then the sequence).
+    struct Keyed
+    {
+        std::string_view key;
+        qint64 sequence;
+        Row* row;
+    };
+    const int slot = m_slot[m_indexField];
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_order.size());
+    for (Row* row : m_order) {
+        const QByteArray& key = row->texts[slot];
+        keyed.push_back(
+            {std::string_view(key.constData(), size_t(key.size())), row->sequence, row});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.sequence < b.sequence;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_order[i] = keyed[i].row;
+}
+
 // Sorting happens lazily, when somebody walks the rows: a load that posts thousands of rows
 // sorts once instead of shifting the order at every post. Deleted rows linger as tombstones
 // (counted out by the Fenwick tree) until they outnumber the live ones.
@@ -204,8 +236,7 @@ void StagingTable::ensureOrdered() const
         m_deleted = 0;
     }
     if (m_orderDirty) {
-        std::sort(m_order.begin(), m_order.end(),
-                  [this](const Row* a, const Row* b) { return lessInOrder(a, b); });
+        sortOrder();
         m_orderDirty = false;
     }
     const int n = int(m_order.size());

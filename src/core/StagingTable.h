@@ -136,6 +136,7 @@ private:
 
     void changed();
     void ensureOrdered() const;
+    void sortOrder() const;
     Row* rowAtPosition(int position) const;
     Row* nextLive(int position) const; // first live row at or after position
     bool lessInOrder(const Row* a, const Row* b) const;

@@ -16,14 +16,14 @@ namespace {
 
 constexpr char keySeparator = '\x1f';
 
-// A key as the staging table holds a staged row's texts: Latin-1, cut to the field's width; and
-// as it searches for a new row's: Latin-1, not cut. A repeat is what the table's locate finds.
-QByteArray keyText(const QString& text, int width, bool cut)
+// A key text as the staging table holds a staged row's: Latin-1 (what it cannot hold becomes
+// '?'), cut to the field's width when cut is set; uncut, as the table searches for a new row's.
+void appendKeyText(QByteArray& key, QStringView text, int width, bool cut)
 {
-    QByteArray bytes = text.toLatin1();
-    if (cut && width > 0 && bytes.size() > width)
-        bytes.truncate(width);
-    return bytes;
+    if (cut && width > 0 && text.size() > width)
+        text = text.first(width);
+    for (const QChar c : text)
+        key += c.unicode() > 0xff ? '?' : char(c.unicode());
 }
 
 } // namespace
@@ -47,36 +47,31 @@ void SheetLoader::load(const QString& path)
     if (sheet->lastRow() < 2)
         throw SheetLoadError(QStringLiteral("El archivo no tiene renglones de datos."));
 
-    // Every row is judged and checked before the staging table is touched; only then are the
-    // kept rows put in, once each.
+    // Every row is judged and staged in a scratch table; the staging table takes the rows over
+    // only when the whole sheet has loaded.
+    StagingTable staged(m_table.name());
+    copyFields(m_table, staged);
     prepareKeys(sheet->lastRow());
-    struct KeptRow
-    {
-        int sheetRow;
-        QStringList cells;
-    };
-    std::vector<KeptRow> kept;
-    kept.reserve(sheet->lastRow() - 1);
     QList<std::pair<int, QString>> dropped; // sheet row, log text
     QStringList notes;                      // rows loaded with changed text
     const int columns = m_layout.columnCount();
     QList<StoreTextCheck::Column> checked;
+    std::vector<int> fields;
     for (const LayoutColumn& column : m_layout.columns) {
         const bool text = column.rule == CellRule::Text;
-        checked.append({column.spec.header,
-                        text ? m_table.fields().at(m_table.field(column.spec.field)).width : 0,
+        fields.push_back(m_table.field(column.spec.field));
+        checked.append({column.spec.header, text ? m_table.fields().at(fields.back()).width : 0,
                         column.identifying});
     }
     const StoreTextCheck storeCheck(checked);
     QStringList rowNotes;
+    QStringList cells(columns);
     ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
         progress.step();
         rowNotes.clear();
-        QStringList cells;
-        cells.reserve(columns);
         for (int column = 1; column <= columns; ++column)
-            cells << CellText::trimmed(sheet->text(row, column));
+            cells[column - 1] = CellText::trimmed(sheet->text(row, column));
         if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
             dropped.append({row, std::move(refused)});
             continue;
@@ -95,25 +90,18 @@ void SheetLoader::load(const QString& path)
         checkWholeNumbers(cells, row);
         noteUnreadNumbers(cells, row, rowNotes);
         remember(cells);
-        kept.push_back({row, std::move(cells)});
+        staged.append();
+        staged.setSourceRow(row);
+        for (int column = 0; column < columns; ++column)
+            setCell(staged, column, fields[column], cells[column]);
+        staged.post();
         // Only a row that is loaded gets notes on how its text changed.
         notes << rowNotes;
     }
 
     {
-        std::vector<int> fields;
-        for (const LayoutColumn& column : m_layout.columns)
-            fields.push_back(m_table.field(column.spec.field));
         ControlsDisabled quiet(m_table);
-        m_table.emptyDataSet();
-        for (const KeptRow& row : kept) {
-            m_table.append();
-            m_table.setSourceRow(row.sheetRow);
-            for (int column = 0; column < columns; ++column)
-                setCell(m_table, column, fields[column], row.cells[column]);
-            m_table.post();
-        }
-        m_table.first();
+        m_table.takeRowsFrom(staged);
     }
     for (const QString& line : std::as_const(notes))
         Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
@@ -138,21 +126,20 @@ void SheetLoader::prepareKeys(int rows)
     }
 }
 
-QByteArray SheetLoader::RepeatKey::of(const QStringList& cells, bool cut) const
+void SheetLoader::RepeatKey::set(const QStringList& cells, bool cut)
 {
-    QByteArray bytes;
+    current.truncate(0);
     for (int i = 0; i < columns.size(); ++i) {
         if (i > 0)
-            bytes += keySeparator;
-        bytes += keyText(cells[columns[i]], widths[i], cut);
+            current += keySeparator;
+        appendKeyText(current, cells[columns[i]], widths[i], cut);
     }
-    return bytes;
 }
 
 bool SheetLoader::isRepeat(const QStringList& cells)
 {
     for (RepeatKey& key : m_keys) {
-        key.current = key.of(cells, false);
+        key.set(cells, false);
         if (key.seen.contains(key.current))
             return true;
     }
@@ -166,7 +153,9 @@ void SheetLoader::remember(const QStringList& cells)
         bool wider = false;
         for (int i = 0; i < key.columns.size(); ++i)
             wider = wider || (key.widths[i] > 0 && cells[key.columns[i]].size() > key.widths[i]);
-        key.seen.insert(wider ? key.of(cells, true) : key.current);
+        if (wider)
+            key.set(cells, true);
+        key.seen.insert(key.current);
     }
 }
 

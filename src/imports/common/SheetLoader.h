@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SheetLayout.h"
+#include "TextSet.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,9 +55,10 @@ private:
     {
         QList<int> columns; // of the layout, from 0
         QList<int> widths;  // of the staging fields
-        QSet<QByteArray> seen;
-        QByteArray current; // the searched form of the row being judged
-        QByteArray of(const QStringList& cells, bool cut) const;
+        TextSet seen;
+        QByteArray current; // the searched form of the row being judged, or its stored form
+        // Makes current the key of the row's cells, each cut to its width when cut is set.
+        void set(const QStringList& cells, bool cut);
     };
 
     void prepareKeys(int rows);
