@@ -266,11 +266,15 @@ int GridSheet::lastValueColumn() const
 
 QString GridSheet::text(int row, int column) const
 {
+    return textView(row, column).toString();
+}
+
+QStringView GridSheet::textView(int row, int column) const
+{
     const CellEntry* cell = m_storage->find(row, column);
     if (!cell || cell->length == 0)
         return {};
-    return QString(reinterpret_cast<const QChar*>(m_storage->pool.at(cell->location)),
-                   qsizetype(cell->length));
+    return QStringView(m_storage->pool.at(cell->location), qsizetype(cell->length));
 }
 
 CellKind GridSheet::kind(int row, int column) const

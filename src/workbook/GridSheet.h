@@ -21,6 +21,7 @@ public:
     int lastValueRow() const override;
     int lastValueColumn() const override;
     QString text(int row, int column) const override;
+    QStringView textView(int row, int column) const override;
     CellKind kind(int row, int column) const override;
 
 private:

@@ -33,6 +33,9 @@ public:
 
     // The cell's value as text; empty for an empty cell or one outside the sheet.
     virtual QString text(int row, int column) const = 0;
+    // The same text seen in the sheet's own storage, valid while the sheet lives: a loader that
+    // trims or reads every cell makes no copy of it first.
+    virtual QStringView textView(int row, int column) const = 0;
     virtual CellKind kind(int row, int column) const = 0;
 };
 

@@ -71,7 +71,7 @@ void SheetLoader::load(const QString& path)
         progress.step();
         rowNotes.clear();
         for (int column = 1; column <= columns; ++column)
-            cells[column - 1] = CellText::trimmed(sheet->text(row, column));
+            cells[column - 1] = CellText::trimmed(sheet->textView(row, column));
         if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
             dropped.append({row, std::move(refused)});
             continue;

@@ -10,8 +10,8 @@
 #include "Sheet.h"
 #include "SheetLoader.h"
 #include "StoreTextCheck.h"
+#include "TextSet.h"
 
-#include <QSet>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -42,18 +42,18 @@ bool CostLoader::CargarCostos(const QString& ruta)
     SheetLoader::copyFields(target, staged);
     const int priceLists = int(m_session.FDQPrecios.size());
 
-    auto number = [&](const QString& text, int row, int column) -> double {
+    auto number = [&](QStringView text, int row, int column) -> double {
         if (const std::optional<double> value = format.parseNumber(CellText::trimmedView(text)))
             return *value;
         throw ConversionFailure{row, column};
     };
     auto numberAt = [&](int row, int column) {
-        return number(sheet->text(row, column), row, column);
+        return number(sheet->textView(row, column), row, column);
     };
 
     // Row 2 is read even when the sheet has only its heading: its empty cost is the warning.
     const int lastRow = std::max(2, sheet->lastRow());
-    QSet<QString> descriptions, keys; // of the rows staged so far
+    TextSet descriptions, keys; // of the rows staged so far
     descriptions.reserve(lastRow);
     keys.reserve(lastRow);
     QList<std::pair<int, QString>> dropped; // sheet row, log text
@@ -80,8 +80,8 @@ bool CostLoader::CargarCostos(const QString& ruta)
                 throw ConversionFailure{row, Iva + 1};
             const double ieps = numberAt(row, Ieps + 1);
             texts = {QString(), CellText::trimmed(sheet->text(row, ClaveProducto + 1).remove(u'´')),
-                     CellText::trimmed(sheet->text(row, Descripcion + 1)),
-                     CellText::trimmed(sheet->text(row, Grupo + 1))};
+                     CellText::trimmed(sheet->textView(row, Descripcion + 1)),
+                     CellText::trimmed(sheet->textView(row, Grupo + 1))};
             rowNotes.clear();
             if (QString refused = textCheck.refusal(texts, row, rowNotes); !refused.isEmpty()) {
                 dropped.append({row, std::move(refused)});
@@ -90,7 +90,8 @@ bool CostLoader::CargarCostos(const QString& ruta)
             const QString& key = texts[1];
             const QString& description = texts[2];
 
-            if (descriptions.contains(description) || keys.contains(key)) {
+            if (descriptions.contains(TextSet::bytesOf(description)) ||
+                keys.contains(TextSet::bytesOf(key))) {
                 dropped.append({row, QStringLiteral("Se elimina el producto repetido: ") + key +
                                          QLatin1Char(' ') + description});
                 continue;
@@ -106,15 +107,15 @@ bool CostLoader::CargarCostos(const QString& ruta)
             staged.setNumber(Ieps, ieps);
             for (int k = 0; k < priceLists; ++k) {
                 const int column = priceField(k) + 1;
-                const QString price = sheet->text(row, column);
+                const QStringView price = sheet->textView(row, column);
                 // An empty price leaves that list's price and factor as they are.
                 staged.setNumber(priceField(k), CellText::trimmedView(price).isEmpty()
                                                     ? std::numeric_limits<double>::quiet_NaN()
                                                     : number(price, row, column));
             }
             staged.post();
-            descriptions.insert(description);
-            keys.insert(key);
+            descriptions.insert(TextSet::bytesOf(description));
+            keys.insert(TextSet::bytesOf(key));
             notes << rowNotes;
         }
     } catch (const ConversionFailure& failure) {

@@ -21,15 +21,6 @@ using namespace ProductLayout;
 
 namespace {
 
-// The cell's text as every loader trims it; no copy when nothing is cut.
-QString trimmed(QString text)
-{
-    const QStringView view = CellText::trimmedView(text);
-    if (view.size() == text.size())
-        return text;
-    return view.toString();
-}
-
 enum class Verdict
 {
     Keep,
@@ -150,7 +141,10 @@ public:
     }
 
 private:
-    QString cell(int row, int field) const { return trimmed(m_sheet.text(row, field + 1)); }
+    QString cell(int row, int field) const
+    {
+        return CellText::trimmed(m_sheet.textView(row, field + 1));
+    }
 
     QStringList fixedCells(int row) const
     {
@@ -196,7 +190,7 @@ private:
 
     std::optional<double> number(int row, int column) const
     {
-        return m_format.parseNumber(CellText::trimmedView(m_sheet.text(row, column)));
+        return m_format.parseNumber(CellText::trimmedView(m_sheet.textView(row, column)));
     }
 
     // 0, or the column of the first cost-to-reorder-point cell that is not a number; the
@@ -237,7 +231,7 @@ private:
         }
         for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
             const std::optional<qint32> value =
-                m_format.parseInteger(CellText::trimmedView(m_sheet.text(row, column)));
+                m_format.parseInteger(CellText::trimmedView(m_sheet.textView(row, column)));
             if (!value)
                 return column;
             m_shows.push_back(*value);
