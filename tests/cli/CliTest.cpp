@@ -347,14 +347,19 @@ private Q_SLOTS:
     }
 
     // Workbooks saved by LibreOffice: a bold header row (a style out to the sheet's last
-    // column) and a formatted empty cell. Each loads whole, whatever its format.
+    // column) and, where a cell may be empty, a formatted empty one. Each loads whole, whatever
+    // its format.
     void libreOfficeWorkbooksLoad_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("rows");
         const std::pair<const char*, int> kinds[] = {
-            {"productos", 12}, {"clientes", 3}, {"proveedores", 2}, {"empleados", 2}};
+            {"productos", 12},     {"clientes", 3},
+            {"proveedores", 2},    {"empleados", 2},
+            {"kits", 3},           {"proveedores-producto", 2},
+            {"presentaciones", 2}, {"caracteristicas", 2},
+            {"costos", 3}};
         for (const auto& [kind, rows] : kinds) {
             for (const char* format : {"xlsx", "xls", "ods"}) {
                 QTest::addRow("%s.%s", kind, format)

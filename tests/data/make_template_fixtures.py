@@ -8,13 +8,14 @@ value). Numbers are numeric cells; codes with leading zeros stay text. The rows 
 templates of the demo store (two price lists, two warehouses); CliTest loads each file and
 expects every data row staged.
 
-Needs LibreOffice (soffice on the PATH):
-    python3 tests/data/make_template_fixtures.py
+Needs LibreOffice (soffice on the PATH); with kinds named, only theirs are made again:
+    python3 tests/data/make_template_fixtures.py [KIND ...]
 """
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 from xml.sax.saxutils import escape
 
@@ -69,6 +70,37 @@ KINDS = {
          ["MARIA", "SOTO", "LARA", "CALLE 3 NUM 4", "", "31", "MSOTO", "abc", "GERENTE",
           "TIENDA"]],
         (2, 4)),
+    # Every kit cell and characteristic cell is required, so those two have no empty cell.
+    "kits": (
+        ["KIT/RECETA", "PRODUCTO", "CANTIDAD"],
+        [["CAFÉ EXPRESSO", "VASO N. 4", "1"], ["CAFÉ EXPRESSO", "TAPA N.4", "1"],
+         ["CAFÉ EXPRESSO", "PODS (CAPSULA)", "0.014"]],
+        None),
+    "proveedores-producto": (
+        ["PROVEEDOR", "PRODUCTO", "CLAVE", "DESCUENTO", "DESCUENTO1", "DESCUENTO2", "DESCUENTO3",
+         "DESCUENTO4"],
+        [["DISTRIBUIDORES PEREZ", "ACEITE SAN SEBASTIAN 20/12/40ML", "0123", "10", "0", "0", "0",
+          "0"],
+         ["DISTRIBUIDORES PEREZ", "ACEITE DE CANOLA 1 LT", "ACE-1", "2.5", "1", "0", "0", "0"]],
+        (2, 7)),
+    "presentaciones": (
+        ["PRODUCTO", "UNIDAD", "FACTOR", "CODIGO BARRAS", "VENDER", "DESCRIPCION"],
+        [["ACSS20", "PAQ", "12", "08745687", "S", "ACEITE SAN SEBASTIAN"],
+         ["ACE1L", "CAJA", "24", "7501000000017", "N", "ACEITE DE CANOLA"]],
+        (2, 5)),
+    "caracteristicas": (
+        ["GRUPO", "CLAVE_CARACTERISTICA", "DESCRIPCION", "TIPO_CARACTERISTICA"],
+        [["ESTEREO", "CDB", "CARATULA DESMONTABLE", "AUDIO"],
+         ["ESTEREO", "BT", "BLUETOOTH", "AUDIO"]],
+        None),
+    "costos": (
+        ["Producto", "Clave_Producto", "Descripcion", "Grupo", "Costo_Actual", "Iva", "Ieps",
+         "PRECIO Publico", "PRECIO Mayoreo"],
+        [["2", "´ACE1L", "ACEITE DE CANOLA 1 LT", "ACEITES", "32.4", "0", "0", "42", "39"],
+         ["13", "´ACSS20", "ACEITE SAN SEBASTIAN 20/12/40ML", "ACEITES", "2.4583", "16", "0",
+          "4", "3.6"],
+         ["9", "´CAFEXP", "CAFÉ EXPRESSO", "CAFETERÍA", "8.6", "16", "0", "35", "35"]],
+        (2, 8)),
 }
 
 NUMBER = re.compile(r"^(0|[1-9][0-9]*)(\.[0-9]+)?$")
@@ -117,11 +149,12 @@ def fods(header, rows, formatted):
         "</table:table></office:spreadsheet></office:body></office:document>")
 
 
-def main():
+def main(kinds):
     work = tempfile.mkdtemp()
     try:
         sources = []
-        for kind, (header, rows, formatted) in KINDS.items():
+        for kind in kinds:
+            header, rows, formatted = KINDS[kind]
             path = os.path.join(work, "lo_%s.fods" % kind)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(fods(header, rows, formatted))
@@ -135,4 +168,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:] or list(KINDS))
