@@ -162,7 +162,7 @@ int main(int argc, char* argv[])
     std::printf("characteristics Verificar, %d rows: %.2f s, %d groups, types and "
                 "characteristics created\n",
                 characteristics, verifySeconds, inserted);
-    std::printf("characteristics Guardar: %.2f s, %d links written (each a committed insert), "
+    std::printf("characteristics Guardar: %.2f s, %d links written (in record groups), "
                 "%d not saved\n",
                 timer.elapsed() / 1000.0,
                 scalar(session.FDCConexion, "select count(*) from \"Caracteristicas_Grupo\"") - 2,
