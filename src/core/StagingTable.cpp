@@ -4,18 +4,57 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string_view>
 
+// A row and its values live in one block: a load of 100,000 rows allocates and frees one block
+// per row (and one per text) instead of three.
 struct StagingTable::Row
 {
-    std::vector<QByteArray> texts;
-    std::vector<double> numbers;
+    QByteArray* texts = nullptr; // textCount of them, after the row in its block
+    double* numbers = nullptr;   // after the texts
+    int textCount = 0;
     qint64 sequence = 0;
     int sourceRow = 0;
     QString reason;
     int position = -1; // in m_order, valid while the order is clean
     bool deleted = false;
 };
+
+namespace {
+
+constexpr size_t alignedUp(size_t offset, size_t alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+} // namespace
+
+void StagingTable::RowDeleter::operator()(Row* row) const
+{
+    std::destroy_n(row->texts, row->textCount);
+    row->~Row();
+    ::operator delete(row);
+}
+
+StagingTable::RowPtr StagingTable::newRow() const
+{
+    const size_t textsAt = alignedUp(sizeof(Row), alignof(QByteArray));
+    const size_t numbersAt =
+        alignedUp(textsAt + sizeof(QByteArray) * size_t(m_textCount), alignof(double));
+    static_assert(alignof(Row) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                  alignof(QByteArray) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    char* block =
+        static_cast<char*>(::operator new(numbersAt + sizeof(double) * size_t(m_numberCount)));
+    RowPtr row(new (block) Row);
+    row->texts = reinterpret_cast<QByteArray*>(block + textsAt);
+    std::uninitialized_default_construct_n(row->texts, m_textCount);
+    row->textCount = m_textCount;
+    row->numbers = reinterpret_cast<double*>(block + numbersAt);
+    std::uninitialized_fill_n(row->numbers, m_numberCount, 0.0);
+    return row;
+}
 
 struct StagingTable::Index
 {
@@ -135,7 +174,7 @@ void StagingTable::takeRowsFrom(StagingTable& other)
         throw StagingError(QStringLiteral("%1: las filas de %2 no tienen los mismos campos")
                                .arg(objectName(), other.objectName()));
     clearRows();
-    for (const std::unique_ptr<Row>& row : other.m_storage)
+    for (const RowPtr& row : other.m_storage)
         row->sequence += m_nextSequence;
     m_nextSequence += other.m_nextSequence;
     m_storage = std::move(other.m_storage);
@@ -231,8 +270,8 @@ void StagingTable::ensureOrdered() const
         return;
     if (m_deleted > 0) {
         std::erase_if(m_order, [](const Row* r) { return r->deleted; });
-        auto& storage = const_cast<std::vector<std::unique_ptr<Row>>&>(m_storage);
-        std::erase_if(storage, [](const std::unique_ptr<Row>& r) { return r->deleted; });
+        auto& storage = const_cast<std::vector<RowPtr>&>(m_storage);
+        std::erase_if(storage, [](const RowPtr& r) { return r->deleted; });
         m_deleted = 0;
     }
     if (m_orderDirty) {
@@ -328,9 +367,9 @@ bool StagingTable::deleteRowById(RowId id)
 {
     ensureOrdered();
     // Storage keeps posted rows in the order of their sequence, compaction included.
-    const auto it = std::lower_bound(
-        m_storage.begin(), m_storage.end(), id,
-        [](const std::unique_ptr<Row>& row, RowId wanted) { return row->sequence < wanted; });
+    const auto it =
+        std::lower_bound(m_storage.begin(), m_storage.end(), id,
+                         [](const RowPtr& row, RowId wanted) { return row->sequence < wanted; });
     if (it == m_storage.end() || (*it)->sequence != id || (*it)->deleted)
         return false;
     Row* row = it->get();
@@ -511,9 +550,7 @@ bool StagingTable::contains(const QString& fieldName, const QVariant& value) con
 
 void StagingTable::append()
 {
-    m_edit = std::make_unique<Row>();
-    m_edit->texts.resize(m_textCount);
-    m_edit->numbers.resize(m_numberCount, 0.0);
+    m_edit = newRow();
 }
 
 void StagingTable::post()

@@ -132,6 +132,11 @@ Q_SIGNALS:
 
 private:
     struct Row;
+    struct RowDeleter
+    {
+        void operator()(Row* row) const;
+    };
+    using RowPtr = std::unique_ptr<Row, RowDeleter>;
     struct Index;
 
     void changed();
@@ -147,6 +152,7 @@ private:
     void indexInsert(Row* row) const;
     void indexRemove(Row* row) const;
     Row* firstMatch(const QStringList& fieldNames, const QVariantList& values) const;
+    RowPtr newRow() const; // every text empty, every number 0
     Row& target(int field, FieldType type) const;
     void beforeChange(Row& row, int field);
     void afterChange(Row& row, int field);
@@ -158,17 +164,17 @@ private:
     int m_numberCount = 0;
     int m_indexField = -1;
 
-    std::vector<std::unique_ptr<Row>> m_storage; // owns posted rows, live or deleted
-    mutable std::vector<Row*> m_order;           // posted rows in order (deleted ones linger)
-    mutable std::vector<int> m_tree;             // Fenwick tree counting live rows in m_order
-    mutable bool m_orderDirty = false;           // rows were posted or re-keyed since sorting
-    mutable int m_deleted = 0;                   // deleted rows still in m_order
+    std::vector<RowPtr> m_storage;     // owns posted rows, live or deleted
+    mutable std::vector<Row*> m_order; // posted rows in order (deleted ones linger)
+    mutable std::vector<int> m_tree;   // Fenwick tree counting live rows in m_order
+    mutable bool m_orderDirty = false; // rows were posted or re-keyed since sorting
+    mutable int m_deleted = 0;         // deleted rows still in m_order
     mutable std::vector<std::unique_ptr<Index>> m_indexes;
     int m_live = 0;
     qint64 m_nextSequence = 0;
 
-    Row* m_current = nullptr;    // cursor; null at the end
-    std::unique_ptr<Row> m_edit; // row being appended
+    Row* m_current = nullptr; // cursor; null at the end
+    RowPtr m_edit;            // row being appended
     int m_disabledControls = 0;
     bool m_changedWhileDisabled = false;
 };
