@@ -1,9 +1,8 @@
 #include "FileDialog.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "ProductFixture.h"
 #include "ProductLayout.h"
 #include "RejectedRowsFile.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The products tab driven as an operator would, through the dialog and template seams: the
@@ -29,45 +27,36 @@ private Q_SLOTS:
 
 void ProductTabTest::fromTemplateToAPartlyRefusedSave()
 {
-    TestStore store;
-    RecordingOperator op;
-    ImportSession session;
-    MainWindow window(session);
-    QVERIFY(window.FormCreate());
-    window.show();
-    QCOMPARE(window.findChild<QTabWidget*>("pgcOpciones")->currentWidget(),
-             window.findChild<QWidget*>("tsProductos"));
-    const auto button = [&](const char* name) {
-        return window.findChild<QPushButton*>(QString::fromLatin1(name));
-    };
-    auto* path = window.findChild<QLineEdit*>("ERuta");
-    auto* satCheck = window.findChild<QCheckBox*>("chkValSAT");
-    QAbstractItemModel* grid = window.findChild<QTableView*>("DBGProductos")->model();
+    TabWindow tab; // the products tab, at the front from the start
+    QVERIFY(tab.start());
+    QCOMPARE(tab.window.findChild<QTabWidget*>("pgcOpciones")->currentWidget(),
+             tab.window.findChild<QWidget*>("tsProductos"));
+    TestStore& store = tab.store;
+    RecordingOperator& op = tab.op;
+    QLineEdit* path = tab.path();
+    auto* satCheck = tab.window.findChild<QCheckBox*>("chkValSAT");
+    QAbstractItemModel* grid = tab.grid("DBGProductos");
     QVERIFY(satCheck && satCheck->isChecked() && satCheck->isEnabled());
     QCOMPARE(satCheck->text(), QString("Valida Clave SAT"));
     op.clear(); // the start-up's own boxes, if any
 
-    QString opened;
-    ImportTab::setTemplateOpener([&](const QString& file) {
-        opened = file;
-        return true;
-    });
-    QTest::mouseClick(button("BBPlantilla"), Qt::LeftButton);
+    QString& opened = tab.opened;
+    tab.click("Plantilla");
     QCOMPARE(QFileInfo(opened).fileName(), QString("Plantilla_Productos.xls"));
 
     // A cancelled dialog changes nothing, and leaves the check box disabled.
     FileDialog::setNextFileName(QString());
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
+    tab.click("Buscar");
     QVERIFY(op.boxes().isEmpty());
-    QVERIFY(button("BBBuscar")->isEnabled());
+    QVERIFY(tab.button("Buscar")->isEnabled());
     QVERIFY(!satCheck->isEnabled());
-    QVERIFY(!button("BBVerificar")->isEnabled());
+    QVERIFY(!tab.button("Verificar")->isEnabled());
 
     // A workbook one column short is refused; the check box comes back.
     const QString narrow = QDir(store.folder()).filePath("angosto.xlsx");
     writeWorkbook(narrow, {QStringList(25, "X")});
     FileDialog::setNextFileName(narrow);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
+    tab.click("Buscar");
     QCOMPARE(op.lines(), QStringList{"Advertencia: El número de columnas no coinciden y/o los "
                                      "nombres son incorrectos. Revise su formato de Excel. "});
     QVERIFY(satCheck->isEnabled());
@@ -97,7 +86,7 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     opened.clear();
     op.clear();
     FileDialog::setNextFileName(workbook);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
+    tab.click("Buscar");
     QCOMPARE(op.lines(), (QStringList{"Advertencia: Se eliminaron 2 productos. Revise la "
                                       "bitacora para mas información.",
                                       "Información: Productos cargados exitosamente.", offer}));
@@ -110,18 +99,18 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     QCOMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->index(0, ProductLayout::Descripcion).data().toString(), QString("ALFA"));
     QVERIFY(!satCheck->isEnabled());
-    QVERIFY(button("BBVerificar")->isEnabled());
-    QVERIFY(!button("BBGuardar")->isEnabled());
+    QVERIFY(tab.button("Verificar")->isEnabled());
+    QVERIFY(!tab.button("Guardar")->isEnabled());
 
     op.clear();
-    QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
+    tab.click("Verificar");
     QCOMPARE(op.lines(), (QStringList{"Información: Verificacion terminada", offer}));
     QCOMPARE(grid->rowCount(), 3);
-    QVERIFY(button("BBGuardar")->isEnabled());
+    QVERIFY(tab.button("Guardar")->isEnabled());
 
     op.clear();
     op.queueAnswer(true);
-    QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
+    tab.click("Guardar");
     QCOMPARE(op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
                                       "Advertencia: No se guardaron 1 productos. Revise la "
                                       "bitacora para mas información.",
@@ -138,7 +127,7 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
                 .toString()
                 .startsWith("Error al insertar el producto: BETA. ERROR: StoreError--"));
     QCOMPARE(path->text(), workbook);
-    QVERIFY(button("BBGuardar")->isEnabled() && button("BBVerificar")->isEnabled());
+    QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
     QCOMPARE(
         store.scalar(R"(select count(*) from "Productos" where "Descripcion" = 'ZETA')").toInt(),
         1);
@@ -177,9 +166,9 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     writeWorkbook(again, fixed);
     op.clear();
     FileDialog::setNextFileName(again);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
-    QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
+    tab.click("Buscar");
+    tab.click("Verificar");
+    tab.click("Guardar");
     QCOMPARE(op.lines(), (QStringList{"Información: Productos cargados exitosamente.",
                                       "Información: Verificacion terminada",
                                       "Información: Productos guardados exitosamente."}));

@@ -1,15 +1,11 @@
 #include "FileDialog.h"
-#include "ImportSession.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "PartyFixture.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The kits and supplier-product tabs driven as an operator would, through the dialog and
@@ -18,15 +14,6 @@
 class KitTabsTest : public QObject
 {
     Q_OBJECT
-
-    struct Tab
-    {
-        MainWindow& window;
-        QPushButton* button(const char* name) const
-        {
-            return window.findChild<QPushButton*>(QString::fromLatin1(name));
-        }
-    };
 
     // The boxes shown, but for the offer of the rejected rows' workbook.
     static QStringList shown(const RecordingOperator& op)
@@ -42,39 +29,28 @@ class KitTabsTest : public QObject
 private Q_SLOTS:
     void kitsFromTemplateToAPartlySkippedSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsKits"));
-        pages->setCurrentWidget(page);
-        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Kits / Recetas"));
-        const Tab tab{window};
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaK"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGKits"))->model();
-        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
+        TabWindow tab;
+        QVERIFY(tab.start());
+        QCOMPARE(tab.open("tsKits", "K"), QStringLiteral("Kits / Recetas"));
+        TestStore& store = tab.store;
+        RecordingOperator& op = tab.op;
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGKits");
+        QVERIFY(!tab.button("Verificar")->isEnabled());
+        QVERIFY(!tab.button("Guardar")->isEnabled());
         op.clear();
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
-        QTest::mouseClick(tab.button("BBPlantillaK"), Qt::LeftButton);
+        const QString& opened = tab.opened;
+        tab.click("Plantilla");
         QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
-        QVERIFY(tab.button("BBPlantillaK")->isEnabled());
+        QVERIFY(tab.button("Plantilla")->isEnabled());
 
         // A quantity that is not a number: told and logged, nothing loaded.
         const QString bad = PartyFixture::writeWorkbook(
             store.folder(), QStringLiteral("malo"),
             {PartyFixture::header(3), {"CAFÉ EXPRESSO", "VASO N. 4", "uno"}});
         FileDialog::setNextFileName(bad);
-        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
+        tab.click("Buscar");
         QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Advertencia: Ocurrio un error al cargar los kits.")});
         QVERIFY(store.logText().contains(
@@ -82,8 +58,8 @@ private Q_SLOTS:
                            "de la columna C (CANTIDAD), renglon 2, no es un numero. ==> "
                            "FUPrincipal ==>BBBuscarKClick")));
         QCOMPARE(grid->rowCount(), 0);
-        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(tab.button("BBBuscarK")->isEnabled());
+        QVERIFY(!tab.button("Verificar")->isEnabled());
+        QVERIFY(tab.button("Buscar")->isEnabled());
 
         // The template's three lines, a missing component, a stored composition and an empty
         // component.
@@ -98,23 +74,23 @@ private Q_SLOTS:
                                          {"CAFÉ EXPRESSO", "", "1"}});
         op.clear();
         FileDialog::setNextFileName(workbook);
-        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
+        tab.click("Buscar");
         QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Kits cargados exitosamente.")});
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 6);
-        QVERIFY(tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
+        QVERIFY(tab.button("Verificar")->isEnabled());
+        QVERIFY(!tab.button("Guardar")->isEnabled());
 
         op.clear();
-        QTest::mouseClick(tab.button("BBVerificarK"), Qt::LeftButton);
+        tab.click("Verificar");
         QCOMPARE(shown(op), QStringList{QStringLiteral(
                                 "Información: Validacion de kits terminada exitosamente.")});
         QCOMPARE(grid->rowCount(), 4);
-        QVERIFY(tab.button("BBGuardarK")->isEnabled());
+        QVERIFY(tab.button("Guardar")->isEnabled());
 
         op.clear();
-        QTest::mouseClick(tab.button("BBGuardarK"), Qt::LeftButton);
+        tab.click("Guardar");
         QCOMPARE(shown(op),
                  (QStringList{QStringLiteral("Advertencia: El producto:  no se encuentra dado de "
                                              "alta en el sistema."),
@@ -124,7 +100,7 @@ private Q_SLOTS:
         // The row not saved stays in sight, and so does its workbook.
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(path->text(), workbook);
-        QVERIFY(tab.button("BBGuardarK")->isEnabled() && tab.button("BBVerificarK")->isEnabled());
+        QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
         QCOMPARE(store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
         const QString log = store.logText();
         QVERIFY(log.contains(QStringLiteral(
@@ -137,28 +113,17 @@ private Q_SLOTS:
 
     void supplierProductsFromTemplateToSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsProvProd"));
-        pages->setCurrentWidget(page);
-        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Proveedores-Producto"));
-        const Tab tab{window};
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaProvProd"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGProvProd"))->model();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        QCOMPARE(tab.open("tsProvProd", "ProvProd"), QStringLiteral("Proveedores-Producto"));
+        TestStore& store = tab.store;
+        RecordingOperator& op = tab.op;
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGProvProd");
         op.clear();
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
-        QTest::mouseClick(tab.button("BBPlantillaProvProd"), Qt::LeftButton);
+        const QString& opened = tab.opened;
+        tab.click("Plantilla");
         QCOMPARE(QFileInfo(opened).fileName(),
                  QStringLiteral("Plantilla_ProveedoresProductos.xls"));
 
@@ -166,26 +131,26 @@ private Q_SLOTS:
         const QString narrow = PartyFixture::writeWorkbook(
             store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
         FileDialog::setNextFileName(narrow);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
+        tab.click("Buscar");
         QCOMPARE(shown(op), QStringList{QStringLiteral(
                                 "Advertencia: El número de columnas no coinciden y/o los "
                                 "nombres son incorrectos. Revise su formato de Excel. ")});
-        QVERIFY(!tab.button("BBVerificarProvProd")->isEnabled());
+        QVERIFY(!tab.button("Verificar")->isEnabled());
 
         // The template as written saves on the demo store.
         op.clear();
         FileDialog::setNextFileName(opened);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
+        tab.click("Buscar");
         QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Proveedores cargados exitosamente.")});
         QCOMPARE(grid->rowCount(), 1);
         op.clear();
-        QTest::mouseClick(tab.button("BBVerificarProvProd"), Qt::LeftButton);
+        tab.click("Verificar");
         QCOMPARE(shown(op),
                  QStringList{QStringLiteral("Información: Validacion de proveedores-producto "
                                             "terminada exitosamente.")});
         op.clear();
-        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
+        tab.click("Guardar");
         QCOMPARE(shown(op), QStringList{QStringLiteral(
                                 "Información: Proveedores-Producto guardados exitosamente.")});
         QCOMPARE(grid->rowCount(), 0);
@@ -200,10 +165,10 @@ private Q_SLOTS:
         // and the link, stored now, is skipped and kept in sight.
         op.clear();
         FileDialog::setNextFileName(opened);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QVERIFY(tab.button("BBGuardarProvProd")->isEnabled());
+        tab.click("Buscar");
+        QVERIFY(tab.button("Guardar")->isEnabled());
         op.clear();
-        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
+        tab.click("Guardar");
         QCOMPARE(shown(op),
                  (QStringList{
                      QStringLiteral("Información: Proveedores-Producto guardados exitosamente."),

@@ -1,15 +1,11 @@
 #include "FileDialog.h"
-#include "ImportSession.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "PartyFixture.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The presentations and characteristics tabs driven as an operator would, through the dialog and
@@ -19,45 +15,19 @@ class RelationTabsTest : public QObject
 {
     Q_OBJECT
 
-    struct Tab
-    {
-        MainWindow& window;
-        QString suffix;
-        QPushButton* button(const char* action) const
-        {
-            return window.findChild<QPushButton*>(QStringLiteral("BB") +
-                                                  QString::fromLatin1(action) + suffix);
-        }
-        void click(const char* action) const { QTest::mouseClick(button(action), Qt::LeftButton); }
-    };
-
-    static Tab open(MainWindow& window, const char* page, const char* suffix)
-    {
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        pages->setCurrentWidget(window.findChild<QWidget*>(QString::fromLatin1(page)));
-        return Tab{window, QString::fromLatin1(suffix)};
-    }
-
 private Q_SLOTS:
     void presentationsFromTemplateToAPartlySkippedSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        const Tab tab = open(window, "tsPresentaciones", "Presen");
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaPresen"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGPresen"))->model();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        tab.open("tsPresentaciones", "Presen");
+        TestStore& store = tab.store;
+        RecordingOperator& op = tab.op;
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGPresen");
         QVERIFY(!tab.button("Verificar")->isEnabled() && !tab.button("Guardar")->isEnabled());
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
+        const QString& opened = tab.opened;
         tab.click("Plantilla");
         QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Presentaciones.xls"));
 
@@ -115,22 +85,15 @@ private Q_SLOTS:
 
     void characteristicsFromTemplateToSaveAndASecondSaveSkipped()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        const Tab tab = open(window, "tsCaracteristicas", "Caract");
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaCaract"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGCaract"))->model();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        tab.open("tsCaracteristicas", "Caract");
+        TestStore& store = tab.store;
+        RecordingOperator& op = tab.op;
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGCaract");
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
+        const QString& opened = tab.opened;
         tab.click("Plantilla");
         QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Caracteristicas.xls"));
 
@@ -166,13 +129,13 @@ private Q_SLOTS:
 
         // A save that fails outright (the connection lost) is reported, and the grid shows the
         // rows again.
-        session.FDCConexion.Desconectar();
+        tab.session.FDCConexion.Desconectar();
         op.clear();
         tab.click("Guardar");
         QCOMPARE(op.boxes().size(), 1);
         QVERIFY(op.boxes()[0].text.startsWith(
             QStringLiteral("Ocurrio un error al guardar las caracteristicas.")));
-        QVERIFY(!session.FDMCaracteristica.controlsDisabled());
+        QVERIFY(!tab.session.FDMCaracteristica.controlsDisabled());
         QCOMPARE(grid->rowCount(), 1);
         QVERIFY(tab.button("Guardar")->isEnabled());
         QVERIFY(
