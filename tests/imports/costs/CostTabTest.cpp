@@ -20,44 +20,43 @@ private Q_SLOTS:
         TabWindow tab;
         QVERIFY(tab.start());
         tab.open("tsCostos", "Costo");
-        TestStore& store = tab.store;
-        RecordingOperator& op = tab.op;
         QLineEdit* path = tab.path();
         QAbstractItemModel* grid = tab.grid("DBGCosto");
         QVERIFY(!tab.button("Verificar"));
         QCOMPARE(grid->columnCount(), 10); // the last one is "Motivo"
         QCOMPARE(grid->headerData(8, Qt::Horizontal).toString(), QStringLiteral("PRECIO Mayoreo"));
 
-        op.clear();
+        tab.op.clear();
         QVERIFY(tab.button("Guardar")->isEnabled());
         tab.click("Guardar");
-        QCOMPARE(op.lines(),
+        QCOMPARE(tab.op.lines(),
                  QStringList{QStringLiteral("Advertencia: No hay informacion para actualizar.")});
         QVERIFY(tab.button("Guardar")->isEnabled());
 
-        const QString& opened = tab.opened;
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_ActualizaCostos.xlsx"));
+        QCOMPARE(QFileInfo(tab.opened).fileName(),
+                 QStringLiteral("Plantilla_ActualizaCostos.xlsx"));
         QVERIFY(tab.button("Plantilla")->isEnabled());
 
-        op.clear();
-        FileDialog::setNextFileName(opened);
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
         tab.click("Buscar");
-        QCOMPARE(op.lines(),
+        QCOMPARE(tab.op.lines(),
                  QStringList{QStringLiteral("Información: Productos cargados exitosamente.")});
-        QCOMPARE(path->text(), opened);
+        QCOMPARE(path->text(), tab.opened);
         QCOMPARE(grid->rowCount(), 15);
         QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("ACE1L"));
 
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(op.lines(), QStringList{QStringLiteral("Información: Costos actualizados.")});
+        QCOMPARE(tab.op.lines(), QStringList{QStringLiteral("Información: Costos actualizados.")});
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(path->text().isEmpty());
         QVERIFY(tab.button("Guardar")->isEnabled());
-        QCOMPARE(store.scalar(R"(select "Precio_Venta" from "Costo_Precio" where "Partida" = 1)")
-                     .toDouble(),
-                 15.0);
+        QCOMPARE(
+            tab.store.scalar(R"(select "Precio_Venta" from "Costo_Precio" where "Partida" = 1)")
+                .toDouble(),
+            15.0);
     }
 };
 

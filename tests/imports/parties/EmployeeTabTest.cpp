@@ -23,26 +23,23 @@ private Q_SLOTS:
         TabWindow tab;
         QVERIFY(tab.start());
         tab.open("tsEmpleados", "Emple");
-        TestStore& store = tab.store;
-        RecordingOperator& op = tab.op;
         QLineEdit* path = tab.path();
         QAbstractItemModel* grid = tab.grid("DBGEmpleados");
 
-        const QString& opened = tab.opened;
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Empleados.xls"));
+        QCOMPARE(QFileInfo(tab.opened).fileName(), QStringLiteral("Plantilla_Empleados.xls"));
         QVERIFY(tab.button("Plantilla")->isEnabled());
 
         // Cancelling the dialog changes nothing.
         FileDialog::setNextFileName(QString());
         tab.click("Buscar");
-        QVERIFY(op.boxes().isEmpty());
+        QVERIFY(tab.op.boxes().isEmpty());
         QVERIFY(!tab.button("Verificar")->isEnabled());
 
-        store.refuseRows(QStringLiteral("Empleados"), QStringLiteral("Usuario"),
-                         QStringLiteral("rechazado"));
+        tab.store.refuseRows(QStringLiteral("Empleados"), QStringLiteral("Usuario"),
+                             QStringLiteral("rechazado"));
         const QString workbook = PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("empleados"),
+            tab.store.folder(), QStringLiteral("empleados"),
             {PartyFixture::header(10),
              PartyFixture::row(10, {{1, "ANA"}, {7, "ana"}, {8, "Secreta1"}}),
              PartyFixture::row(10, {{1, "BETO"}, {7, "rechazado"}, {8, "Secreta2"}}),
@@ -54,7 +51,7 @@ private Q_SLOTS:
         FileDialog::setNextFileName(workbook);
         tab.click("Buscar");
         QCOMPARE(
-            op.lines(),
+            tab.op.lines(),
             (QStringList{QStringLiteral("Información: Empleados cargados exitosamente."), offer}));
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 2);
@@ -63,15 +60,16 @@ private Q_SLOTS:
             QVERIFY(
                 !grid->index(row, password).data().toString().contains(QStringLiteral("Secreta")));
 
-        op.clear();
+        tab.op.clear();
         tab.click("Verificar");
-        QCOMPARE(op.lines(), QStringList{QStringLiteral(
-                                 "Información: Validacion de empleados terminada exitosamente.")});
+        QCOMPARE(tab.op.lines(),
+                 QStringList{QStringLiteral(
+                     "Información: Validacion de empleados terminada exitosamente.")});
         QVERIFY(tab.button("Guardar")->isEnabled());
 
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(op.lines(),
+        QCOMPARE(tab.op.lines(),
                  (QStringList{QStringLiteral("Información: Empleados guardados exitosamente."),
                               QStringLiteral("Advertencia: No se guardaron 1 empleados. Revise la "
                                              "bitacora para mas información."),
@@ -83,8 +81,9 @@ private Q_SLOTS:
         QCOMPARE(path->text(), workbook);
         QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
         QCOMPARE(
-            store.scalar(R"(select count(*) from "Empleados" where "Usuario" = 'ana')").toInt(), 1);
-        const QString log = store.logText();
+            tab.store.scalar(R"(select count(*) from "Empleados" where "Usuario" = 'ana')").toInt(),
+            1);
+        const QString log = tab.store.logText();
         QVERIFY(log.contains(QStringLiteral("Se elimina el empleado repetido: ana")));
         QVERIFY(log.contains(QStringLiteral("Error al insertar el empleado: rechazado. ERROR: ")));
         QVERIFY(!log.contains(QStringLiteral("Secreta")));

@@ -32,28 +32,25 @@ private Q_SLOTS:
         TabWindow tab;
         QVERIFY(tab.start());
         QCOMPARE(tab.open("tsKits", "K"), QStringLiteral("Kits / Recetas"));
-        TestStore& store = tab.store;
-        RecordingOperator& op = tab.op;
         QLineEdit* path = tab.path();
         QAbstractItemModel* grid = tab.grid("DBGKits");
         QVERIFY(!tab.button("Verificar")->isEnabled());
         QVERIFY(!tab.button("Guardar")->isEnabled());
-        op.clear();
+        tab.op.clear();
 
-        const QString& opened = tab.opened;
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
+        QCOMPARE(QFileInfo(tab.opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
         QVERIFY(tab.button("Plantilla")->isEnabled());
 
         // A quantity that is not a number: told and logged, nothing loaded.
         const QString bad = PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("malo"),
+            tab.store.folder(), QStringLiteral("malo"),
             {PartyFixture::header(3), {"CAFÉ EXPRESSO", "VASO N. 4", "uno"}});
         FileDialog::setNextFileName(bad);
         tab.click("Buscar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Advertencia: Ocurrio un error al cargar los kits.")});
-        QVERIFY(store.logText().contains(
+        QVERIFY(tab.store.logText().contains(
             QStringLiteral("Ocurrio un error al cargar los kits: SheetLoadError El valor \"uno\" "
                            "de la columna C (CANTIDAD), renglon 2, no es un numero. ==> "
                            "FUPrincipal ==>BBBuscarKClick")));
@@ -64,7 +61,7 @@ private Q_SLOTS:
         // The template's three lines, a missing component, a stored composition and an empty
         // component.
         const QString workbook =
-            PartyFixture::writeWorkbook(store.folder(), QStringLiteral("kits"),
+            PartyFixture::writeWorkbook(tab.store.folder(), QStringLiteral("kits"),
                                         {PartyFixture::header(3),
                                          {"CAFÉ EXPRESSO", "VASO N. 4", "1"},
                                          {"CAFÉ EXPRESSO", "TAPA N.4", "1"},
@@ -72,26 +69,26 @@ private Q_SLOTS:
                                          {"CAFÉ EXPRESSO", "FALTA", "1"},
                                          {"DESPENSA BÁSICA", "ACEITE DE CANOLA 1 LT", "1"},
                                          {"CAFÉ EXPRESSO", "", "1"}});
-        op.clear();
+        tab.op.clear();
         FileDialog::setNextFileName(workbook);
         tab.click("Buscar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Kits cargados exitosamente.")});
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 6);
         QVERIFY(tab.button("Verificar")->isEnabled());
         QVERIFY(!tab.button("Guardar")->isEnabled());
 
-        op.clear();
+        tab.op.clear();
         tab.click("Verificar");
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Información: Validacion de kits terminada exitosamente.")});
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Información: Validacion de kits terminada exitosamente.")});
         QCOMPARE(grid->rowCount(), 4);
         QVERIFY(tab.button("Guardar")->isEnabled());
 
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  (QStringList{QStringLiteral("Advertencia: El producto:  no se encuentra dado de "
                                              "alta en el sistema."),
                               QStringLiteral("Información: Kits guardados exitosamente."),
@@ -101,8 +98,8 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(path->text(), workbook);
         QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
-        QCOMPARE(store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
-        const QString log = store.logText();
+        QCOMPARE(tab.store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
+        const QString log = tab.store.logText();
         QVERIFY(log.contains(QStringLiteral(
             "Se elimina el producto FALTA porque no existe en el catalogo. ==> FUPrincipal "
             "==>ValidarKits")));
@@ -116,46 +113,43 @@ private Q_SLOTS:
         TabWindow tab;
         QVERIFY(tab.start());
         QCOMPARE(tab.open("tsProvProd", "ProvProd"), QStringLiteral("Proveedores-Producto"));
-        TestStore& store = tab.store;
-        RecordingOperator& op = tab.op;
         QLineEdit* path = tab.path();
         QAbstractItemModel* grid = tab.grid("DBGProvProd");
-        op.clear();
+        tab.op.clear();
 
-        const QString& opened = tab.opened;
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(),
+        QCOMPARE(QFileInfo(tab.opened).fileName(),
                  QStringLiteral("Plantilla_ProveedoresProductos.xls"));
 
         // A workbook of the kits' width is refused.
         const QString narrow = PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
+            tab.store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
         FileDialog::setNextFileName(narrow);
         tab.click("Buscar");
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Advertencia: El número de columnas no coinciden y/o los "
-                                "nombres son incorrectos. Revise su formato de Excel. ")});
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Advertencia: El número de columnas no coinciden y/o los "
+                                    "nombres son incorrectos. Revise su formato de Excel. ")});
         QVERIFY(!tab.button("Verificar")->isEnabled());
 
         // The template as written saves on the demo store.
-        op.clear();
-        FileDialog::setNextFileName(opened);
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
         tab.click("Buscar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Proveedores cargados exitosamente.")});
         QCOMPARE(grid->rowCount(), 1);
-        op.clear();
+        tab.op.clear();
         tab.click("Verificar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Validacion de proveedores-producto "
                                             "terminada exitosamente.")});
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Información: Proveedores-Producto guardados exitosamente.")});
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Información: Proveedores-Producto guardados exitosamente.")});
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(path->text().isEmpty());
-        QCOMPARE(store
+        QCOMPARE(tab.store
                      .scalar(R"(select "Clav_Prod_Prov" || ':' || "Desc_ProvProd" from
                          "Proveedores_Productos" where "Proveedor" = 2 and "Producto" = 13)")
                      .toString(),
@@ -163,20 +157,20 @@ private Q_SLOTS:
 
         // Guardar stays open: the same template loaded again is saved without a Verificar,
         // and the link, stored now, is skipped and kept in sight.
-        op.clear();
-        FileDialog::setNextFileName(opened);
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
         tab.click("Buscar");
         QVERIFY(tab.button("Guardar")->isEnabled());
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(shown(op),
+        QCOMPARE(shown(tab.op),
                  (QStringList{
                      QStringLiteral("Información: Proveedores-Producto guardados exitosamente."),
                      QStringLiteral("Advertencia: No se guardaron 1 proveedores-producto. "
                                     "Revise la bitacora para mas información.")}));
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(path->text(), opened);
-        QCOMPARE(store.scalar(R"(select count(*) from "Proveedores_Productos")").toInt(), 5);
+        QCOMPARE(path->text(), tab.opened);
+        QCOMPARE(tab.store.scalar(R"(select count(*) from "Proveedores_Productos")").toInt(), 5);
     }
 };
 
