@@ -16,6 +16,11 @@ TabWindow::TabWindow() : window(session)
     });
 }
 
+TabWindow::~TabWindow()
+{
+    ImportTab::setTemplateOpener([](const QString&) { return false; });
+}
+
 bool TabWindow::start()
 {
     if (!window.FormCreate())

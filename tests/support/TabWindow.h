@@ -19,6 +19,8 @@ class TabWindow
 {
 public:
     TabWindow();
+    // The opener no longer points at this window; it refuses, so no test opens a viewer.
+    ~TabWindow();
 
     // Starts the window as the program does and shows it; false when the start failed.
     bool start();

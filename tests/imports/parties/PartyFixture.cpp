@@ -65,6 +65,7 @@ void PartyFixture::addWidthCases(std::initializer_list<QPair<const char*, int>> 
         QTest::addRow("%s stray value one column right", kind)
             << kind << width << width + 1 << false;
         QTest::addRow("%s one fewer", kind) << kind << width - 2 << width - 1 << false;
+        QTest::addRow("%s header one column wider", kind) << kind << width + 1 << 1 << false;
     }
 }
 
