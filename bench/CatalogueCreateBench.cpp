@@ -6,10 +6,10 @@
 // Usage: bench_catalogue_create [products] [names] [names with groups of one]
 //        (defaults 5000 2000 300)
 
+#include "BenchStore.h"
 #include "ImportSession.h"
 #include "Importer.h"
 #include "Messages.h"
-#include "ProductBenchStore.h"
 #include "RecordGroups.h"
 #include "StoreStatement.h"
 
@@ -26,7 +26,7 @@ void stage(StagingTable& table, const QString& tag, int products, int names)
     table.emptyDataSet();
     for (int i = 0; i < products; ++i) {
         const QString n = QString::number(i % names);
-        ProductBenchStore::stage(
+        stageProduct(
             table, tag + QStringLiteral("K%1").arg(i), tag + QStringLiteral(" PRODUCTO %1").arg(i),
             tag + QStringLiteral(" GRUPO ") + n, tag + QStringLiteral(" DIV ") + n,
             tag + QStringLiteral(" M") + n, QStringLiteral("S/U"), QStringLiteral("01010101"));
@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;

@@ -4,10 +4,10 @@
 // in a single transaction through the same client library.
 // Usage: bench_client_save [clients] [clients with groups of one]   (defaults 10000 1000)
 
+#include "BenchStore.h"
 #include "ImportSession.h"
 #include "Importer.h"
 #include "Messages.h"
-#include "ProductBenchStore.h"
 #include "RecordGroups.h"
 #include "StoreStatement.h"
 
@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;

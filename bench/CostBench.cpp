@@ -6,12 +6,15 @@
 //    updates run bare, each committed, through the same driver.
 // Usage: bench_costs [products] [saved]   (defaults 200000 50000)
 
+#include "BenchStore.h"
 #include "CostExporter.h"
 #include "CostImporter.h"
 #include "CostLayout.h"
+#include "ImportSession.h"
 #include "Messages.h"
-#include "ProductBenchStore.h"
 #include "SheetLoader.h"
+#include "StoreError.h"
+#include "StoreStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,7 +118,7 @@ int main(int argc, char* argv[])
     SamplingOperator op;
     setOperator(&op);
 
-    ProductBenchStore store;
+    BenchStore store;
     {
         ImportSession setup;
         if (!setup.FormCreate())

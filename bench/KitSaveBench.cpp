@@ -4,8 +4,7 @@
 // same driver, in alternating rounds so that a disk whose speed drifts weighs on both alike.
 // Usage: bench_kit_save [rows] [rounds]   (defaults 10000 5)
 
-#include "AppFolder.h"
-#include "DemoStore.h"
+#include "BenchStore.h"
 #include "ImportSession.h"
 #include "Importer.h"
 #include "Messages.h"
@@ -14,41 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-// The numbers 1..count as a derived table "n" with a column "i".
-QString numbers(int count)
-{
-    QString digits = QStringLiteral("(select 0 as d from rdb$database");
-    for (int d = 1; d <= 9; ++d)
-        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    digits += QLatin1Char(')');
-    return QStringLiteral("(select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + "
-                          "100000 * g.d as i from %1 a, %1 b, %1 c, %1 e, %1 f, %1 g) n "
-                          "where n.i between 1 and %2")
-        .arg(digits)
-        .arg(count);
-}
-
-void exec(StoreConnection& connection, const QString& sql)
-{
-    StoreStatement statement(connection, sql);
-    statement.exec();
-    connection.commit();
-}
-
-int scalar(StoreConnection& connection, const char* sql)
-{
-    StoreStatement statement(connection, QString::fromLatin1(sql));
-    return statement.lookupInt();
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -58,15 +24,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    QTemporaryDir folder;
-    AppFolder::setPath(folder.path());
-    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
-    DemoStore::create(database, true, true);
-    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
-    ini.close();
+    BenchStore store;
 
     ImportSession session;
     if (!session.FormCreate())
@@ -74,17 +32,20 @@ int main(int argc, char* argv[])
     StoreConnection& connection = session.FDCConexion;
     // Products 1000 + n, "PRODUCTO EN TIENDA n", each with a cost and a price in list 1.
     const int products = count + 300;
-    exec(connection, QStringLiteral("insert into \"Productos\" (\"Producto\", \"Clave_Producto\", "
-                                    "\"Descripcion\", \"Medida\") select 1000 + n.i, 'S' || n.i, "
-                                    "'PRODUCTO EN TIENDA ' || n.i, 'PZA' from ") +
-                         numbers(products));
-    exec(connection, QStringLiteral("insert into \"Costos\" (\"Costo\", \"Producto\") select "
-                                    "1000 + n.i, 1000 + n.i from ") +
-                         numbers(products));
-    exec(connection, QStringLiteral("insert into \"Costo_Precio\" (\"Partida\", \"Costo\", "
-                                    "\"Precio\", \"Precio_Venta\") select 1000 + n.i, 1000 + n.i, "
-                                    "1, 10.5 from ") +
-                         numbers(products));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Productos\" (\"Producto\", \"Clave_Producto\", "
+                                 "\"Descripcion\", \"Medida\") select 1000 + n.i, 'S' || n.i, "
+                                 "'PRODUCTO EN TIENDA ' || n.i, 'PZA' from ") +
+                      numbers(products));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Costos\" (\"Costo\", \"Producto\") select "
+                                 "1000 + n.i, 1000 + n.i from ") +
+                      numbers(products));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Costo_Precio\" (\"Partida\", \"Costo\", "
+                                 "\"Precio\", \"Precio_Venta\") select 1000 + n.i, 1000 + n.i, "
+                                 "1, 10.5 from ") +
+                      numbers(products));
 
     Importer& kits = *session.importer(QStringLiteral("kits"));
     StagingTable& table = kits.staging();

@@ -2,10 +2,10 @@
 // grown to 200,000 more products, 100,000 compositions (1,000 kits of 100 components) and
 // 100,000 links (1,000 suppliers of 100 products). Half the staged rows repeat a stored pair
 // and go, 1% name a product the store lacks, the rest are new.
-// Usage: bench_relation_verify [staged] [stored]   (defaults 50000 200000)
+// Usage: bench_kit_verify [staged] [stored]   (defaults 50000 200000)
 
-#include "AppFolder.h"
-#include "DemoStore.h"
+#include "BenchStore.h"
+#include "BenchTiming.h"
 #include "ImportSession.h"
 #include "Importer.h"
 #include "Messages.h"
@@ -14,41 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The numbers 1..count as a derived table "n" with a column "i": six crossed tables of digits.
-QString numbers(int count)
-{
-    QString digits = QStringLiteral("(select 0 as d from rdb$database");
-    for (int d = 1; d <= 9; ++d)
-        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    digits += QLatin1Char(')');
-    return QStringLiteral("(select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + "
-                          "100000 * g.d as i from %1 a, %1 b, %1 c, %1 e, %1 f, %1 g) n "
-                          "where n.i between 1 and %2")
-        .arg(digits)
-        .arg(count);
-}
-
-void exec(StoreConnection& connection, const QString& sql)
-{
-    StoreStatement statement(connection, sql);
-    statement.exec();
-    connection.commit();
-}
 
 // Product key 1000 + n is "PRODUCTO EN TIENDA n".
 QString product(int n)
@@ -75,15 +44,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    QTemporaryDir folder;
-    AppFolder::setPath(folder.path());
-    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
-    DemoStore::create(database, true, true);
-    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
-    ini.close();
+    BenchStore store;
 
     ImportSession session;
     if (!session.FormCreate())
@@ -91,24 +52,27 @@ int main(int argc, char* argv[])
     StoreConnection& connection = session.FDCConexion;
     QElapsedTimer timer;
     timer.start();
-    exec(connection, QStringLiteral("insert into \"Productos\" (\"Producto\", \"Clave_Producto\", "
-                                    "\"Descripcion\", \"Medida\") select 1000 + n.i, 'S' || n.i, "
-                                    "'PRODUCTO EN TIENDA ' || n.i, 'PZA' from ") +
-                         numbers(stored));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Productos\" (\"Producto\", \"Clave_Producto\", "
+                                 "\"Descripcion\", \"Medida\") select 1000 + n.i, 'S' || n.i, "
+                                 "'PRODUCTO EN TIENDA ' || n.i, 'PZA' from ") +
+                      numbers(stored));
     // Composition and link j (from 0): owner 1 + j / 100, member pairs + 1 + j.
-    exec(connection, QStringLiteral("insert into \"Kits\" (\"Kit\", \"Producto\", \"Cantidad\", "
-                                    "\"Unidad\") select 1001 + (n.i - 1) / 100, %1 + n.i, 1, "
-                                    "'PZA' from ")
-                             .arg(1000 + pairs) +
-                         numbers(pairs));
-    exec(connection, QStringLiteral("insert into \"Proveedores\" (\"Proveedor\", "
-                                    "\"Razon_Social\", \"Status\") select 1000 + n.i, "
-                                    "'PROVEEDOR ' || n.i, 1 from ") +
-                         numbers(pairs / 100));
-    exec(connection, QStringLiteral("insert into \"Proveedores_Productos\" (\"Proveedor\", "
-                                    "\"Producto\") select 1001 + (n.i - 1) / 100, %1 + n.i from ")
-                             .arg(1000 + pairs) +
-                         numbers(pairs));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Kits\" (\"Kit\", \"Producto\", \"Cantidad\", "
+                                 "\"Unidad\") select 1001 + (n.i - 1) / 100, %1 + n.i, 1, "
+                                 "'PZA' from ")
+                          .arg(1000 + pairs) +
+                      numbers(pairs));
+    execAndCommit(connection, QStringLiteral("insert into \"Proveedores\" (\"Proveedor\", "
+                                             "\"Razon_Social\", \"Status\") select 1000 + n.i, "
+                                             "'PROVEEDOR ' || n.i, 1 from ") +
+                                  numbers(pairs / 100));
+    execAndCommit(connection,
+                  QStringLiteral("insert into \"Proveedores_Productos\" (\"Proveedor\", "
+                                 "\"Producto\") select 1001 + (n.i - 1) / 100, %1 + n.i from ")
+                          .arg(1000 + pairs) +
+                      numbers(pairs));
     std::printf("store grown to %d more products, %d compositions and %d links in %.1f s\n", stored,
                 pairs, pairs, timer.elapsed() / 1000.0);
 
@@ -142,12 +106,13 @@ int main(int argc, char* argv[])
             stage(table, row(i, kind.owner, kind.newOwner));
         const int before = table.rowCount();
         timer.restart();
-        double cpu = cpuSeconds();
+        const double cpu = cpuMs(RUSAGE_SELF);
         importer.verify();
         std::printf("%s: Verificar of %d staged rows: %.2f s wall, %.2f s cpu, %d removed, %d "
                     "left\n",
-                    kind.name, before, timer.elapsed() / 1000.0, cpuSeconds() - cpu,
-                    before - table.rowCount(), table.rowCount());
+                    kind.name, before, timer.elapsed() / 1000.0,
+                    (cpuMs(RUSAGE_SELF) - cpu) / 1000.0, before - table.rowCount(),
+                    table.rowCount());
     }
     return 0;
 }

@@ -4,9 +4,11 @@
 // from the run before.
 // Usage: bench_presentation_load [rows]   (default 100000)
 
+#include "BenchStore.h"
 #include "BenchTiming.h"
+#include "ImportSession.h"
+#include "Importer.h"
 #include "Messages.h"
-#include "ProductBenchStore.h"
 #include "Sheet.h"
 #include "WorkbookWriter.h"
 
@@ -54,7 +56,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;

@@ -8,23 +8,16 @@
 // peak memory figure is one Buscar's.
 // Usage: bench_product_load [xlsxRows]   (default 100000)
 
-#include "AppFolder.h"
+#include "BenchBuscar.h"
+#include "BenchStore.h"
 #include "BenchTiming.h"
-#include "DemoStore.h"
-#include "ImportSession.h"
-#include "Importer.h"
-#include "Messages.h"
-#include "WorkbookWriter.h"
+#include "BenchWorkbook.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -75,61 +68,6 @@ QString cellText(int row, int column)
     }
 }
 
-void writeWorkbook(const QString& path, int dataRows)
-{
-    WorkbookWriter writer(path, QStringLiteral("Productos"));
-    for (int column = 1; column <= columns; ++column)
-        writer.setText(1, column, QStringLiteral("COLUMNA %1").arg(column));
-    for (int row = 2; row <= dataRows + 1; ++row) {
-        for (int column = 1; column <= columns; ++column)
-            writer.setText(row, column, cellText(row, column));
-    }
-    writer.save();
-}
-
-struct BuscarRun
-{
-    Timing time;
-    long peakMb = 0;
-    int rows = 0;
-};
-
-// One Buscar in a child process: "--buscar folder path" prints "wall-ms cpu-ms peak-MB rows".
-BuscarRun runBuscar(const QString& program, const QString& folder, const QString& path)
-{
-    QProcess child;
-    child.start(program, {QStringLiteral("--buscar"), folder, path});
-    BuscarRun run;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return run;
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() == 4) {
-        run.time = {figures[0].toDouble(), figures[1].toDouble()};
-        run.peakMb = figures[2].toLong();
-        run.rows = figures[3].toInt();
-    }
-    return run;
-}
-
-int buscar(const QString& folder, const QString& path)
-{
-    AppFolder::setPath(folder);
-    StderrOperator quiet;
-    setOperator(&quiet);
-    ImportSession session;
-    if (!session.FormCreate())
-        return 1;
-    Importer& products = *session.importer(QStringLiteral("productos"));
-    const double cpuBefore = cpuMs(RUSAGE_SELF);
-    QElapsedTimer timer;
-    timer.start();
-    if (!products.validateColumns(path) || !products.load(path))
-        return 1;
-    std::printf("%.1f %.1f %ld %d\n", double(timer.nsecsElapsed()) / 1e6,
-                cpuMs(RUSAGE_SELF) - cpuBefore, peakMegabytes(), products.staging().rowCount());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -137,30 +75,23 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--write")) {
-        writeWorkbook(arguments[2], arguments[3].toInt());
+        writeTextWorkbook(arguments[2], QStringLiteral("Productos"), columns, arguments[3].toInt(),
+                          cellText);
         return 0;
     }
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("--buscar"))
-        return buscar(arguments[2], arguments[3]);
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--buscar"))
+        return buscarInChild(arguments[2], arguments[3], arguments[4]);
     const int xlsxRows = arguments.size() > 1 ? arguments[1].toInt() : 100'000;
     const int xlsRows = 65'535;
 
-    QTemporaryDir folder;
-    const QString xlsx = folder.filePath(QStringLiteral("productos.xlsx"));
-    const QString xls = folder.filePath(QStringLiteral("productos.xls"));
+    BenchStore store;
+    const QString xlsx = store.filePath(QStringLiteral("productos.xlsx"));
+    const QString xls = store.filePath(QStringLiteral("productos.xls"));
     for (const auto& [path, rows] : {std::pair{xlsx, xlsxRows}, std::pair{xls, xlsRows}}) {
         if (QProcess::execute(app.applicationFilePath(),
                               {QStringLiteral("--write"), path, QString::number(rows)}) != 0)
             return 1;
     }
-
-    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
-    DemoStore::create(database, true, true);
-    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
-    ini.close();
     std::printf(
         "layout: 26 columns (20 fixed, 2 price lists x 2, 2 warehouses: the demo store's)\n");
 
@@ -173,8 +104,9 @@ int main(int argc, char* argv[])
                        "for row in wb.worksheets[0].iter_rows(values_only=True):\n"
                        "    for value in row: pass\n");
     for (int run = 0; run < 3; ++run) {
-        xlsxRun = runBuscar(app.applicationFilePath(), folder.path(), xlsx);
-        xlsRun = runBuscar(app.applicationFilePath(), folder.path(), xls);
+        const QString products = QStringLiteral("productos");
+        xlsxRun = runBuscar(app.applicationFilePath(), store.folder(), products, xlsx);
+        xlsRun = runBuscar(app.applicationFilePath(), store.folder(), products, xls);
         if (xlsxRun.time.wallMs < 0 || xlsRun.time.wallMs < 0)
             return 1;
         xlsxRuns.push_back(xlsxRun.time);

@@ -7,9 +7,11 @@
 //     transaction through the same client library.
 // Usage: bench_product_save [products] [products with groups of one]   (defaults 5000 1000)
 
-#include "Messages.h"
-#include "ProductBenchStore.h"
+#include "BenchStore.h"
+#include "ImportSession.h"
+#include "Importer.h"
 #include "RecordGroups.h"
+#include "StoreStatement.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -89,12 +91,6 @@ private:
     StoreStatement m_product, m_stock, m_presentation, m_cost, m_costPrice;
 };
 
-int scalar(StoreConnection& connection, const char* sql)
-{
-    StoreStatement statement(connection, QString::fromLatin1(sql));
-    return statement.lookupInt();
-}
-
 const char* rowCount = "select (select count(*) from \"Productos\") + "
                        "(select count(*) from \"Existencias\") + "
                        "(select count(*) from \"Presentaciones\") + "
@@ -102,14 +98,14 @@ const char* rowCount = "select (select count(*) from \"Productos\") + "
                        "(select count(*) from \"Costo_Precio\") from rdb$database";
 
 // Stages count new products and times Guardar on them; returns milliseconds.
-double timeSave(ProductBenchStore&, ImportSession& session, Importer& products, int count,
-                int& staged, int& inserts, int& refused)
+double timeSave(ImportSession& session, Importer& products, int count, int& staged, int& inserts,
+                int& refused)
 {
     for (int i = 0; i < count; ++i, ++staged)
-        ProductBenchStore::stage(session.FDMDatos, QStringLiteral("N%1").arg(staged),
-                                 QStringLiteral("NUEVO %1").arg(staged), QStringLiteral("ACEITES"),
-                                 QStringLiteral("ABARROTES"), QStringLiteral("PATRONA"),
-                                 QStringLiteral("S/U"), QStringLiteral("01010101"));
+        stageProduct(session.FDMDatos, QStringLiteral("N%1").arg(staged),
+                     QStringLiteral("NUEVO %1").arg(staged), QStringLiteral("ACEITES"),
+                     QStringLiteral("ABARROTES"), QStringLiteral("PATRONA"), QStringLiteral("S/U"),
+                     QStringLiteral("01010101"));
     const int before = scalar(session.FDCConexion, rowCount);
     QElapsedTimer timer;
     timer.start();
@@ -130,7 +126,7 @@ int main(int argc, char* argv[])
     StderrOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;
@@ -140,10 +136,9 @@ int main(int argc, char* argv[])
 
     int staged = 0, groupedInserts = 0, loneInserts = 0, refused = 0;
     connection.setGroupLimits(GroupLimits{});
-    const double groupedMs =
-        timeSave(store, session, products, count, staged, groupedInserts, refused);
+    const double groupedMs = timeSave(session, products, count, staged, groupedInserts, refused);
     connection.setGroupLimits(GroupLimits{1, 3'600'000});
-    const double loneMs = timeSave(store, session, products, lone, staged, loneInserts, refused);
+    const double loneMs = timeSave(session, products, lone, staged, loneInserts, refused);
 
     QElapsedTimer timer;
     timer.start();

@@ -4,75 +4,40 @@
 // already in the store, for 50,000 staged products that all are.
 // Usage: bench_product_verify [staged] [stored]   (defaults 50000 200000)
 
-#include "Messages.h"
-#include "ProductBenchStore.h"
+#include "BenchStore.h"
+#include "BenchTiming.h"
+#include "ImportSession.h"
+#include "Importer.h"
+#include "StagingTable.h"
+#include "StoreStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
-namespace {
-
-class QuietOperator : public OperatorInterface
-{
-public:
-    bool showMessage(const QString&, const QString& text, MessageIcon, bool) override
-    {
-        std::printf("  box: %s\n", qPrintable(text));
-        return false;
-    }
-    void setBusy(bool) override {}
-    void processEvents() override {}
-};
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int scalar(StoreConnection& connection, const char* sql)
-{
-    StoreStatement statement(connection, QString::fromLatin1(sql));
-    return statement.lookupInt();
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int staged = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
     const int stored = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200'000;
-    QuietOperator quiet;
+    PrintingOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;
     QElapsedTimer timer;
     timer.start();
-    // One statement: the numbers 1..stored from six crossed tables of digits.
-    QString digits = QStringLiteral("(select 0 as d from rdb$database");
-    for (int d = 1; d <= 9; ++d)
-        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    digits += QLatin1Char(')');
     StoreStatement(session.FDCConexion,
                    QStringLiteral("insert into \"Productos\" (\"Producto\", \"Clave_Producto\", "
                                   "\"Descripcion\", \"Grupo\", \"Division\", \"Marca\", "
                                   "\"Medida\", \"Ubicacion\", \"Tipo_de_Producto\", \"Clasif1\", "
                                   "\"ClaveSAT\") select 1000 + n.i, 'S' || n.i, "
                                   "'PRODUCTO EN TIENDA ' || n.i, 1, 1, 'PATRONA', 'PZA', 'S/U', "
-                                  "'INVENTARIO', 'VENTA', '01010101' from (select a.d + 10 * b.d + "
-                                  "100 * c.d + 1000 * e.d + 10000 * f.d + 100000 * g.d as i "
-                                  "from %1 a, %1 b, %1 c, %1 e, %1 f, %1 g) n "
-                                  "where n.i between 1 and %2")
-                       .arg(digits)
-                       .arg(stored))
+                                  "'INVENTARIO', 'VENTA', '01010101' from %1")
+                       .arg(numbers(stored)))
         .exec();
     std::printf("store grown to %d more products in %.1f s\n", stored, timer.elapsed() / 1000.0);
 
@@ -82,11 +47,11 @@ int main(int argc, char* argv[])
                                   QStringLiteral("50151513"), QStringLiteral("50181900")};
     for (int i = 0; i < staged; ++i) {
         const int k = i % 2000;
-        ProductBenchStore::stage(
-            table, QStringLiteral("N%1").arg(i), QStringLiteral("NUEVO %1").arg(i),
-            QStringLiteral("GRUPO NUEVO %1").arg(k), QStringLiteral("DIVISION NUEVA %1").arg(k),
-            QStringLiteral("MARCA %1").arg(k), QStringLiteral("PASILLO %1").arg(i % 50 + 10),
-            i % 100 == 7 ? QStringLiteral("99999999") : satCodes[i % 4]);
+        stageProduct(table, QStringLiteral("N%1").arg(i), QStringLiteral("NUEVO %1").arg(i),
+                     QStringLiteral("GRUPO NUEVO %1").arg(k),
+                     QStringLiteral("DIVISION NUEVA %1").arg(k), QStringLiteral("MARCA %1").arg(k),
+                     QStringLiteral("PASILLO %1").arg(i % 50 + 10),
+                     i % 100 == 7 ? QStringLiteral("99999999") : satCodes[i % 4]);
     }
 
     const char* catalogueRows = "select (select count(*) from \"Grupos\") + "
@@ -95,11 +60,11 @@ int main(int argc, char* argv[])
                                 "(select count(*) from \"Ubicaciones\") from rdb$database";
     const int rowsBefore = scalar(session.FDCConexion, catalogueRows);
     timer.restart();
-    double cpu = cpuSeconds();
+    double cpu = cpuMs(RUSAGE_SELF) / 1000;
     products.setOption(true);
     products.verify();
     const double verifySeconds = timer.elapsed() / 1000.0;
-    cpu = cpuSeconds() - cpu;
+    cpu = cpuMs(RUSAGE_SELF) / 1000 - cpu;
     const int created = scalar(session.FDCConexion, catalogueRows) - rowsBefore;
 
     // What one committed insert costs on this disk, in the same run.
@@ -122,16 +87,16 @@ int main(int argc, char* argv[])
 
     table.emptyDataSet();
     for (int i = 1; i <= staged; ++i)
-        ProductBenchStore::stage(
-            table, QStringLiteral("X%1").arg(i), QStringLiteral("PRODUCTO EN TIENDA %1").arg(i),
-            QStringLiteral("ACEITES"), QStringLiteral("ABARROTES"), QStringLiteral("PATRONA"),
-            QStringLiteral("S/U"), QStringLiteral("01010101"));
+        stageProduct(table, QStringLiteral("X%1").arg(i),
+                     QStringLiteral("PRODUCTO EN TIENDA %1").arg(i), QStringLiteral("ACEITES"),
+                     QStringLiteral("ABARROTES"), QStringLiteral("PATRONA"), QStringLiteral("S/U"),
+                     QStringLiteral("01010101"));
     timer.restart();
-    cpu = cpuSeconds();
+    cpu = cpuMs(RUSAGE_SELF) / 1000;
     products.save();
     std::printf("Guardar, %d staged products all in a store of %d: dropped and logged in %.1f s "
                 "wall, %.1f s cpu, %d left\n",
-                staged, stored + 12, timer.elapsed() / 1000.0, cpuSeconds() - cpu,
+                staged, stored + 12, timer.elapsed() / 1000.0, cpuMs(RUSAGE_SELF) / 1000 - cpu,
                 table.rowCount());
     return 0;
 }

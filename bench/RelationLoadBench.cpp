@@ -4,23 +4,16 @@
 // process, so each peak memory figure is one Buscar's.
 // Usage: bench_relation_load [rows]   (default 100000)
 
-#include "AppFolder.h"
+#include "BenchBuscar.h"
+#include "BenchStore.h"
 #include "BenchTiming.h"
-#include "DemoStore.h"
-#include "ImportSession.h"
-#include "Importer.h"
-#include "Messages.h"
-#include "WorkbookWriter.h"
+#include "BenchWorkbook.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -51,63 +44,17 @@ QStringList linkRow(int row)
 void writeWorkbook(const QString& path, const QString& kind, int dataRows)
 {
     const bool kits = kind == QLatin1String("kits");
-    const int columns = kits ? 3 : 8;
-    WorkbookWriter writer(path, kits ? QStringLiteral("Kits-Recetas")
-                                     : QStringLiteral("ProveedoresProductos"));
-    for (int column = 1; column <= columns; ++column)
-        writer.setText(1, column, QStringLiteral("COLUMNA %1").arg(column));
-    for (int row = 2; row <= dataRows + 1; ++row) {
-        const QStringList cells = kits ? kitRow(row) : linkRow(row);
-        for (int column = 1; column <= columns; ++column) {
-            if (!cells[column - 1].isEmpty())
-                writer.setText(row, column, cells[column - 1]);
-        }
-    }
-    writer.save();
-}
-
-struct BuscarRun
-{
-    Timing time;
-    long peakMb = 0;
-    int rows = 0;
-};
-
-// "--buscar folder kind path" prints "wall-ms cpu-ms peak-MB rows".
-BuscarRun runBuscar(const QString& program, const QString& folder, const QString& kind,
-                    const QString& path)
-{
-    QProcess child;
-    child.start(program, {QStringLiteral("--buscar"), folder, kind, path});
-    BuscarRun run;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return run;
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() == 4) {
-        run.time = {figures[0].toDouble(), figures[1].toDouble()};
-        run.peakMb = figures[2].toLong();
-        run.rows = figures[3].toInt();
-    }
-    return run;
-}
-
-int buscar(const QString& folder, const QString& kind, const QString& path)
-{
-    AppFolder::setPath(folder);
-    StderrOperator quiet;
-    setOperator(&quiet);
-    ImportSession session;
-    if (!session.FormCreate())
-        return 1;
-    Importer& importer = *session.importer(kind);
-    const double cpuBefore = cpuMs(RUSAGE_SELF);
-    QElapsedTimer timer;
-    timer.start();
-    if (!importer.validateColumns(path) || !importer.load(path))
-        return 1;
-    std::printf("%.1f %.1f %ld %d\n", double(timer.nsecsElapsed()) / 1e6,
-                cpuMs(RUSAGE_SELF) - cpuBefore, peakMegabytes(), importer.staging().rowCount());
-    return 0;
+    int cachedRow = 0;
+    QStringList cells;
+    writeTextWorkbook(
+        path, kits ? QStringLiteral("Kits-Recetas") : QStringLiteral("ProveedoresProductos"),
+        kits ? 3 : 8, dataRows, [&](int row, int column) {
+            if (row != cachedRow) {
+                cells = kits ? kitRow(row) : linkRow(row);
+                cachedRow = row;
+            }
+            return cells[column - 1];
+        });
 }
 
 } // namespace
@@ -121,21 +68,14 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (arguments.size() == 5 && arguments[1] == QLatin1String("--buscar"))
-        return buscar(arguments[2], arguments[3], arguments[4]);
+        return buscarInChild(arguments[2], arguments[3], arguments[4]);
     const int rows = arguments.size() > 1 ? arguments[1].toInt() : 100'000;
 
-    QTemporaryDir folder;
-    const QString database = folder.filePath(QStringLiteral("tienda.fdb"));
-    DemoStore::create(database, true, true);
-    QFile ini(folder.filePath(QStringLiteral("zentaflo.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(database) + "\r\n");
-    ini.close();
+    BenchStore store;
     std::printf("(wall / cpu: elapsed time, and user + system time of every thread)\n");
 
     for (const QString& kind : {QStringLiteral("kits"), QStringLiteral("proveedores-producto")}) {
-        const QString xlsx = folder.filePath(kind + QStringLiteral(".xlsx"));
+        const QString xlsx = store.filePath(kind + QStringLiteral(".xlsx"));
         if (QProcess::execute(app.applicationFilePath(),
                               {QStringLiteral("--write"), xlsx, kind, QString::number(rows)}) != 0)
             return 1;
@@ -143,7 +83,7 @@ int main(int argc, char* argv[])
         BuscarRun last;
         long peak = 0;
         for (int run = 0; run < 3; ++run) {
-            last = runBuscar(app.applicationFilePath(), folder.path(), kind, xlsx);
+            last = runBuscar(app.applicationFilePath(), store.folder(), kind, xlsx);
             if (last.time.wallMs < 0)
                 return 1;
             buscarRuns.push_back(last.time);

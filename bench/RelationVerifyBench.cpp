@@ -5,46 +5,17 @@
 // Usage: bench_relation_verify [staged] [stored] [characteristics]
 //        (defaults 50000 200000 10000)
 
-#include "Messages.h"
-#include "ProductBenchStore.h"
+#include "BenchStore.h"
+#include "ImportSession.h"
+#include "Importer.h"
+#include "StagingTable.h"
+#include "StoreStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
 namespace {
-
-class QuietOperator : public OperatorInterface
-{
-public:
-    bool showMessage(const QString&, const QString& text, MessageIcon, bool) override
-    {
-        std::printf("  box: %s\n", qPrintable(text));
-        return false;
-    }
-    void setBusy(bool) override {}
-    void processEvents() override {}
-};
-
-int scalar(StoreConnection& connection, const char* sql)
-{
-    StoreStatement statement(connection, QString::fromLatin1(sql));
-    return statement.lookupInt();
-}
-
-// The numbers 1..count, as a derived table "n" with column "i".
-QString numbers(int count)
-{
-    QString digits = QStringLiteral("(select 0 as d from rdb$database");
-    for (int d = 1; d <= 9; ++d)
-        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    digits += QLatin1Char(')');
-    return QStringLiteral("(select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + "
-                          "100000 * g.d as i from %1 a, %1 b, %1 c, %1 e, %1 f, %1 g) n "
-                          "where n.i between 1 and %2")
-        .arg(digits)
-        .arg(count);
-}
 
 void stagePresentation(StagingTable& table, const QString& producto, const QString& unidad,
                        const QString& codigo)
@@ -67,10 +38,10 @@ int main(int argc, char* argv[])
     const int staged = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
     const int stored = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200'000;
     const int characteristics = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 10'000;
-    QuietOperator quiet;
+    PrintingOperator quiet;
     setOperator(&quiet);
 
-    ProductBenchStore store;
+    BenchStore store;
     ImportSession session;
     if (!session.FormCreate())
         return 1;

@@ -2,8 +2,9 @@
 // 65,535 data rows (BIFF8 holds 65,536 rows a sheet) of 27 text columns, written by our own
 // writer in a child process so that this process's peak memory is the reader's alone.
 // Usage: bench_xls_read [workbook.xls]
+#include "BenchTiming.h"
+#include "BenchWorkbook.h"
 #include "Sheet.h"
-#include "WorkbookWriter.h"
 #include "XlsReader.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -48,25 +48,6 @@ QString cellText(int row, int column)
     }
 }
 
-void writeWorkbook(const QString& path)
-{
-    WorkbookWriter writer(path, QStringLiteral("Productos"));
-    for (int column = 1; column <= columns; ++column)
-        writer.setText(1, column, QStringLiteral("COLUMNA %1").arg(column));
-    for (int row = 2; row <= dataRows + 1; ++row) {
-        for (int column = 1; column <= columns; ++column)
-            writer.setText(row, column, cellText(row, column));
-    }
-    writer.save();
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,7 +55,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--write")) {
-        writeWorkbook(arguments[2]);
+        writeTextWorkbook(arguments[2], QStringLiteral("Productos"), columns, dataRows, cellText);
         return 0;
     }
 
@@ -89,7 +70,7 @@ int main(int argc, char* argv[])
                     double(timer.elapsed()));
     }
 
-    const long before = peakKilobytes();
+    const long before = peakMegabytes();
     std::vector<double> runs;
     int lastRow = 0;
     long firstPeak = 0;
@@ -100,13 +81,13 @@ int main(int argc, char* argv[])
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
         lastRow = sheet->lastRow();
         if (i == 0)
-            firstPeak = peakKilobytes();
+            firstPeak = peakMegabytes();
     }
     std::sort(runs.begin(), runs.end());
     std::printf("read .xls first sheet (%d rows x %d columns, %lld bytes): min %.0f ms, "
                 "median %.0f ms; peak memory %ld MB after the first read, %ld MB after all, %ld MB "
                 "before reading\n",
                 lastRow, columns, static_cast<long long>(QFileInfo(path).size()), runs.front(),
-                runs[runs.size() / 2], firstPeak / 1024, peakKilobytes() / 1024, before / 1024);
+                runs[runs.size() / 2], firstPeak, peakMegabytes(), before);
     return 0;
 }

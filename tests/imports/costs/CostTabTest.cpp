@@ -1,16 +1,10 @@
 #include "FileDialog.h"
-#include "ImportSession.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
-#include "RecordingOperator.h"
-#include "TestStore.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The costs tab driven as an operator would, through the dialog and template seams: Guardar
@@ -23,58 +17,46 @@ class CostTabTest : public QObject
 private Q_SLOTS:
     void fromExportToSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        pages->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tsCostos")));
-        const auto button = [&](const char* name) {
-            return window.findChild<QPushButton*>(QString::fromLatin1(name));
-        };
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaCosto"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGCosto"))->model();
-        QVERIFY(!button("BBVerificarCosto"));
+        TabWindow tab;
+        QVERIFY(tab.start());
+        tab.open("tsCostos", "Costo");
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGCosto");
+        QVERIFY(!tab.button("Verificar"));
         QCOMPARE(grid->columnCount(), 10); // the last one is "Motivo"
         QCOMPARE(grid->headerData(8, Qt::Horizontal).toString(), QStringLiteral("PRECIO Mayoreo"));
 
-        op.clear();
-        QVERIFY(button("BBGuardarCosto")->isEnabled());
-        QTest::mouseClick(button("BBGuardarCosto"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        tab.op.clear();
+        QVERIFY(tab.button("Guardar")->isEnabled());
+        tab.click("Guardar");
+        QCOMPARE(tab.op.lines(),
                  QStringList{QStringLiteral("Advertencia: No hay informacion para actualizar.")});
-        QVERIFY(button("BBGuardarCosto")->isEnabled());
+        QVERIFY(tab.button("Guardar")->isEnabled());
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
-        QTest::mouseClick(button("BBPlantillaCosto"), Qt::LeftButton);
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_ActualizaCostos.xlsx"));
-        QVERIFY(button("BBPlantillaCosto")->isEnabled());
+        tab.click("Plantilla");
+        QCOMPARE(QFileInfo(tab.opened).fileName(),
+                 QStringLiteral("Plantilla_ActualizaCostos.xlsx"));
+        QVERIFY(tab.button("Plantilla")->isEnabled());
 
-        op.clear();
-        FileDialog::setNextFileName(opened);
-        QTest::mouseClick(button("BBBuscarCosto"), Qt::LeftButton);
-        QCOMPARE(op.lines(),
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
+        tab.click("Buscar");
+        QCOMPARE(tab.op.lines(),
                  QStringList{QStringLiteral("Información: Productos cargados exitosamente.")});
-        QCOMPARE(path->text(), opened);
+        QCOMPARE(path->text(), tab.opened);
         QCOMPARE(grid->rowCount(), 15);
         QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("ACE1L"));
 
-        op.clear();
-        QTest::mouseClick(button("BBGuardarCosto"), Qt::LeftButton);
-        QCOMPARE(op.lines(), QStringList{QStringLiteral("Información: Costos actualizados.")});
+        tab.op.clear();
+        tab.click("Guardar");
+        QCOMPARE(tab.op.lines(), QStringList{QStringLiteral("Información: Costos actualizados.")});
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(path->text().isEmpty());
-        QVERIFY(button("BBGuardarCosto")->isEnabled());
-        QCOMPARE(store.scalar(R"(select "Precio_Venta" from "Costo_Precio" where "Partida" = 1)")
-                     .toDouble(),
-                 15.0);
+        QVERIFY(tab.button("Guardar")->isEnabled());
+        QCOMPARE(
+            tab.store.scalar(R"(select "Precio_Venta" from "Costo_Precio" where "Partida" = 1)")
+                .toDouble(),
+            15.0);
     }
 };
 

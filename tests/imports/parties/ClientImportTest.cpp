@@ -66,10 +66,9 @@ class ClientImportTest : public QObject
 
     void load(PartyFixture& f, const QList<QStringList>& rows)
     {
-        QList<QStringList> all{PartyFixture::header(kWidth)};
-        all << rows;
         QVERIFY(f.importer<ClientImporter>("clientes")
-                    .CargarClientes(f.workbook(QStringLiteral("clientes"), all)));
+                    .CargarClientes(f.workbook(QStringLiteral("clientes"),
+                                               PartyFixture::withHeader(kWidth, rows))));
     }
 
 private Q_SLOTS:

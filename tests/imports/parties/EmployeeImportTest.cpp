@@ -41,10 +41,9 @@ class EmployeeImportTest : public QObject
 
     void load(PartyFixture& f, const QList<QStringList>& rows)
     {
-        QList<QStringList> all{PartyFixture::header(kWidth)};
-        all << rows;
         QVERIFY(f.importer<EmployeeImporter>("empleados")
-                    .CargarEmpleados(f.workbook(QStringLiteral("empleados"), all)));
+                    .CargarEmpleados(f.workbook(QStringLiteral("empleados"),
+                                                PartyFixture::withHeader(kWidth, rows))));
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 #include "WorkbookWriter.h"
 
 #include <QDir>
+#include <QTest>
 #include <stdexcept>
 
 PartyFixture::PartyFixture() : PartyFixture(TestStore::Options{}) {}
@@ -49,6 +50,43 @@ QStringList PartyFixture::header(int count)
     for (int i = 1; i <= count; ++i)
         out << QStringLiteral("COLUMNA%1").arg(i);
     return out;
+}
+
+void PartyFixture::addWidthCases(std::initializer_list<QPair<const char*, int>> kinds)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("header");
+    QTest::addColumn<int>("lastColumn");
+    QTest::addColumn<bool>("accepted");
+    for (const auto& [kind, width] : kinds) {
+        QTest::addRow("%s exact width, made-up headers", kind) << kind << width << 1 << true;
+        QTest::addRow("%s stray value makes up the width", kind)
+            << kind << width - 1 << width << true;
+        QTest::addRow("%s stray value one column right", kind)
+            << kind << width << width + 1 << false;
+        QTest::addRow("%s one fewer", kind) << kind << width - 2 << width - 1 << false;
+        QTest::addRow("%s header one column wider", kind) << kind << width + 1 << 1 << false;
+    }
+}
+
+void PartyFixture::checkWidthCase()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, header);
+    QFETCH(int, lastColumn);
+    QFETCH(bool, accepted);
+    PartyFixture f;
+    const QString path =
+        f.workbook(QStringLiteral("ancho"), {PartyFixture::header(header),
+                                             row(lastColumn, {{lastColumn, QStringLiteral("x")}})});
+    QCOMPARE(f.session.importer(kind)->validateColumns(path), accepted);
+}
+
+QList<QStringList> PartyFixture::withHeader(int width, const QList<QStringList>& rows)
+{
+    QList<QStringList> all{header(width)};
+    all << rows;
+    return all;
 }
 
 QStringList PartyFixture::logLines(const QString& text) const

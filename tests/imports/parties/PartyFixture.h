@@ -33,6 +33,15 @@ public:
     static QStringList row(int count, std::initializer_list<QPair<int, QString>> cells);
     // A header row of count made-up titles: only the width of a workbook is ever checked.
     static QStringList header(int count);
+    // Such a header row of width titles, then rows.
+    static QList<QStringList> withHeader(int width, const QList<QStringList>& rows);
+
+    // Column-check cases (columns kind, header, lastColumn, accepted) for each (kind, width):
+    // the width passes and one column more or fewer fails, whether the header row or a stray
+    // value in a data row sets it.
+    static void addWidthCases(std::initializer_list<QPair<const char*, int>> kinds);
+    // Runs the current case of such a table on a fresh fixture.
+    static void checkWidthCase();
 
     // Today's log lines that contain text.
     QStringList logLines(const QString& text) const;

@@ -16,30 +16,9 @@ class PartyLayoutTest : public QObject
 private Q_SLOTS:
     void columnCheckLooksAtTheWidthOnly_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("accepted");
-        const QList<QPair<const char*, int>> kinds{
-            {"clientes", 18}, {"proveedores", 14}, {"empleados", 10}};
-        for (const auto& [kind, width] : kinds) {
-            QTest::addRow("%s exact width, made-up headers", kind) << kind << width << true;
-            QTest::addRow("%s one more", kind) << kind << width + 1 << false;
-            QTest::addRow("%s one fewer", kind) << kind << width - 1 << false;
-        }
+        PartyFixture::addWidthCases({{"clientes", 18}, {"proveedores", 14}, {"empleados", 10}});
     }
-
-    void columnCheckLooksAtTheWidthOnly()
-    {
-        QFETCH(QString, kind);
-        QFETCH(int, width);
-        QFETCH(bool, accepted);
-        PartyFixture f;
-        // A stray value far right in a data row widens the sheet as much as a header does.
-        const QStringList head = PartyFixture::header(width > 1 ? width - 1 : width);
-        QStringList data = PartyFixture::row(width, {{width, QStringLiteral("x")}});
-        const QString path = f.workbook(QStringLiteral("ancho"), {head, data});
-        QCOMPARE(f.session.importer(kind)->validateColumns(path), accepted);
-    }
+    void columnCheckLooksAtTheWidthOnly() { PartyFixture::checkWidthCase(); }
 
     void templateLoadsBackAsSaved_data()
     {

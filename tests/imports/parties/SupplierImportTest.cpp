@@ -41,10 +41,9 @@ class SupplierImportTest : public QObject
 
     void load(PartyFixture& f, const QList<QStringList>& rows)
     {
-        QList<QStringList> all{PartyFixture::header(kWidth)};
-        all << rows;
         f.importer<SupplierImporter>("proveedores")
-            .CargarProveedores(f.workbook(QStringLiteral("proveedores"), all));
+            .CargarProveedores(
+                f.workbook(QStringLiteral("proveedores"), PartyFixture::withHeader(kWidth, rows)));
     }
 
 private Q_SLOTS:

@@ -1,9 +1,8 @@
 #include "FileDialog.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "ProductFixture.h"
 #include "ProductLayout.h"
 #include "RejectedRowsFile.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The products tab driven as an operator would, through the dialog and template seams: the
@@ -29,53 +27,41 @@ private Q_SLOTS:
 
 void ProductTabTest::fromTemplateToAPartlyRefusedSave()
 {
-    TestStore store;
-    RecordingOperator op;
-    ImportSession session;
-    MainWindow window(session);
-    QVERIFY(window.FormCreate());
-    window.show();
-    QCOMPARE(window.findChild<QTabWidget*>("pgcOpciones")->currentWidget(),
-             window.findChild<QWidget*>("tsProductos"));
-    const auto button = [&](const char* name) {
-        return window.findChild<QPushButton*>(QString::fromLatin1(name));
-    };
-    auto* path = window.findChild<QLineEdit*>("ERuta");
-    auto* satCheck = window.findChild<QCheckBox*>("chkValSAT");
-    QAbstractItemModel* grid = window.findChild<QTableView*>("DBGProductos")->model();
+    TabWindow tab; // the products tab, at the front from the start
+    QVERIFY(tab.start());
+    QCOMPARE(tab.window.findChild<QTabWidget*>("pgcOpciones")->currentWidget(),
+             tab.window.findChild<QWidget*>("tsProductos"));
+    QLineEdit* path = tab.path();
+    auto* satCheck = tab.window.findChild<QCheckBox*>("chkValSAT");
+    QAbstractItemModel* grid = tab.grid("DBGProductos");
     QVERIFY(satCheck && satCheck->isChecked() && satCheck->isEnabled());
     QCOMPARE(satCheck->text(), QString("Valida Clave SAT"));
-    op.clear(); // the start-up's own boxes, if any
+    tab.op.clear(); // the start-up's own boxes, if any
 
-    QString opened;
-    ImportTab::setTemplateOpener([&](const QString& file) {
-        opened = file;
-        return true;
-    });
-    QTest::mouseClick(button("BBPlantilla"), Qt::LeftButton);
-    QCOMPARE(QFileInfo(opened).fileName(), QString("Plantilla_Productos.xls"));
+    tab.click("Plantilla");
+    QCOMPARE(QFileInfo(tab.opened).fileName(), QString("Plantilla_Productos.xls"));
 
     // A cancelled dialog changes nothing, and leaves the check box disabled.
     FileDialog::setNextFileName(QString());
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QVERIFY(op.boxes().isEmpty());
-    QVERIFY(button("BBBuscar")->isEnabled());
+    tab.click("Buscar");
+    QVERIFY(tab.op.boxes().isEmpty());
+    QVERIFY(tab.button("Buscar")->isEnabled());
     QVERIFY(!satCheck->isEnabled());
-    QVERIFY(!button("BBVerificar")->isEnabled());
+    QVERIFY(!tab.button("Verificar")->isEnabled());
 
     // A workbook one column short is refused; the check box comes back.
-    const QString narrow = QDir(store.folder()).filePath("angosto.xlsx");
+    const QString narrow = QDir(tab.store.folder()).filePath("angosto.xlsx");
     writeWorkbook(narrow, {QStringList(25, "X")});
     FileDialog::setNextFileName(narrow);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), QStringList{"Advertencia: El número de columnas no coinciden y/o los "
-                                     "nombres son incorrectos. Revise su formato de Excel. "});
+    tab.click("Buscar");
+    QCOMPARE(tab.op.lines(), QStringList{"Advertencia: El número de columnas no coinciden y/o los "
+                                         "nombres son incorrectos. Revise su formato de Excel. "});
     QVERIFY(satCheck->isEnabled());
     QCOMPARE(grid->rowCount(), 0);
 
     // ZETA saves, ALFA has a SAT code the store lacks, MEDIO repeats ZETA's key, and the store
     // refuses BETA.
-    store.refuseRows("Productos", "Descripcion", "BETA");
+    tab.store.refuseRows("Productos", "Descripcion", "BETA");
     QStringList layout =
         Layout::headers(ProductLayout::columns({"Publico", "Mayoreo"}, {"Matriz", "Bodega"}));
     const auto row = [](const QString& key, const QString& description, const QString& sat) {
@@ -87,21 +73,21 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     // The store already holds REFRESCO COLA 600 ML; GAMA names a use the store lacks.
     QStringList gama = row(" K5 ", " GAMA ", "01010101");
     gama[ProductLayout::UsoProducto] = "VENTAS";
-    const QString workbook = QDir(store.folder()).filePath("productos.xls");
+    const QString workbook = QDir(tab.store.folder()).filePath("productos.xls");
     writeWorkbook(workbook, {layout, row("K1", "ZETA", "01010101"), row("K2", "ALFA", "99999999"),
                              row("K1", "MEDIO", "01010101"), row("K4", "BETA", "50202306"),
                              row("K7", "REFRESCO COLA 600 ML", "01010101"), gama});
-    const QString rejected = QDir(store.folder()).filePath("productos_rechazados.xlsx");
+    const QString rejected = QDir(tab.store.folder()).filePath("productos_rechazados.xlsx");
     const QString offer = "Confirmación: Los renglones rechazados se escribieron en: " + rejected +
                           "\n¿Desea abrirlo ahora?";
-    opened.clear();
-    op.clear();
+    tab.opened.clear();
+    tab.op.clear();
     FileDialog::setNextFileName(workbook);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), (QStringList{"Advertencia: Se eliminaron 2 productos. Revise la "
-                                      "bitacora para mas información.",
-                                      "Información: Productos cargados exitosamente.", offer}));
-    QVERIFY(opened.isEmpty()); // the operator said No
+    tab.click("Buscar");
+    QCOMPARE(tab.op.lines(), (QStringList{"Advertencia: Se eliminaron 2 productos. Revise la "
+                                          "bitacora para mas información.",
+                                          "Información: Productos cargados exitosamente.", offer}));
+    QVERIFY(tab.opened.isEmpty()); // the operator said No
     // Sheet 1 holds the template's header and the cells as written, blanks included.
     QCOMPARE(RejectedRowsFile::rows(rejected).size(), 3);
     QCOMPARE(RejectedRowsFile::rows(rejected).at(0), layout);
@@ -110,23 +96,23 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     QCOMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->index(0, ProductLayout::Descripcion).data().toString(), QString("ALFA"));
     QVERIFY(!satCheck->isEnabled());
-    QVERIFY(button("BBVerificar")->isEnabled());
-    QVERIFY(!button("BBGuardar")->isEnabled());
+    QVERIFY(tab.button("Verificar")->isEnabled());
+    QVERIFY(!tab.button("Guardar")->isEnabled());
 
-    op.clear();
-    QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), (QStringList{"Información: Verificacion terminada", offer}));
+    tab.op.clear();
+    tab.click("Verificar");
+    QCOMPARE(tab.op.lines(), (QStringList{"Información: Verificacion terminada", offer}));
     QCOMPARE(grid->rowCount(), 3);
-    QVERIFY(button("BBGuardar")->isEnabled());
+    QVERIFY(tab.button("Guardar")->isEnabled());
 
-    op.clear();
-    op.queueAnswer(true);
-    QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
-                                      "Advertencia: No se guardaron 1 productos. Revise la "
-                                      "bitacora para mas información.",
-                                      offer}));
-    QCOMPARE(opened, rejected);
+    tab.op.clear();
+    tab.op.queueAnswer(true);
+    tab.click("Guardar");
+    QCOMPARE(tab.op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
+                                          "Advertencia: No se guardaron 1 productos. Revise la "
+                                          "bitacora para mas información.",
+                                          offer}));
+    QCOMPARE(tab.opened, rejected);
     // The refused product stays in sight with its reason, and so does the workbook it came
     // from.
     QCOMPARE(grid->rowCount(), 1);
@@ -138,11 +124,11 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
                 .toString()
                 .startsWith("Error al insertar el producto: BETA. ERROR: StoreError--"));
     QCOMPARE(path->text(), workbook);
-    QVERIFY(button("BBGuardar")->isEnabled() && button("BBVerificar")->isEnabled());
-    QCOMPARE(
-        store.scalar(R"(select count(*) from "Productos" where "Descripcion" = 'ZETA')").toInt(),
-        1);
-    const QString log = store.logText();
+    QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
+    QCOMPARE(tab.store.scalar(R"(select count(*) from "Productos" where "Descripcion" = 'ZETA')")
+                 .toInt(),
+             1);
+    const QString log = tab.store.logText();
     QVERIFY(log.contains("Se elimina el producto repetido: K1 MEDIO"));
     QVERIFY(log.contains("Se elimina el producto por que la clave del SAT es incorrecta: ALFA"));
     QVERIFY(log.contains("Error al insertar el producto: BETA. ERROR: StoreError--"));
@@ -173,23 +159,23 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     fixed[3][ProductLayout::Descripcion] = "BETA 2";
     fixed.removeAt(4);
     fixed[4][ProductLayout::UsoProducto] = "VENTA";
-    const QString again = QDir(store.folder()).filePath("corregidos.xlsx");
+    const QString again = QDir(tab.store.folder()).filePath("corregidos.xlsx");
     writeWorkbook(again, fixed);
-    op.clear();
+    tab.op.clear();
     FileDialog::setNextFileName(again);
-    QTest::mouseClick(button("BBBuscar"), Qt::LeftButton);
-    QTest::mouseClick(button("BBVerificar"), Qt::LeftButton);
-    QTest::mouseClick(button("BBGuardar"), Qt::LeftButton);
-    QCOMPARE(op.lines(), (QStringList{"Información: Productos cargados exitosamente.",
-                                      "Información: Verificacion terminada",
-                                      "Información: Productos guardados exitosamente."}));
+    tab.click("Buscar");
+    tab.click("Verificar");
+    tab.click("Guardar");
+    QCOMPARE(tab.op.lines(), (QStringList{"Información: Productos cargados exitosamente.",
+                                          "Información: Verificacion terminada",
+                                          "Información: Productos guardados exitosamente."}));
     QCOMPARE(grid->rowCount(), 0);
-    QCOMPARE(store
+    QCOMPARE(tab.store
                  .scalar(R"(select count(*) from "Productos" where "Descripcion" in )"
                          R"(('ALFA', 'MEDIO', 'BETA 2', 'GAMA'))")
                  .toInt(),
              4);
-    QVERIFY(!QFileInfo::exists(QDir(store.folder()).filePath("corregidos_rechazados.xlsx")));
+    QVERIFY(!QFileInfo::exists(QDir(tab.store.folder()).filePath("corregidos_rechazados.xlsx")));
 }
 
 QTEST_MAIN(ProductTabTest)

@@ -61,9 +61,8 @@ class CharacteristicImportTest : public QObject
     static void load(PartyFixture& f, const QList<QStringList>& rows,
                      const QString& name = QStringLiteral("caracteristicas"))
     {
-        QList<QStringList> all{PartyFixture::header(4)};
-        all << rows;
-        QVERIFY(importer(f).CargarCaracteristicas(f.workbook(name, all)));
+        QVERIFY(
+            importer(f).CargarCaracteristicas(f.workbook(name, PartyFixture::withHeader(4, rows))));
     }
     static int count(PartyFixture& f, const char* sql) { return f.store.scalar(sql).toInt(); }
 
@@ -91,25 +90,6 @@ private Q_SLOTS:
         QCOMPARE(count(f, R"(select "Grupo" from "Grupos" where "Nombre" = 'ESTEREO')"),
                  groups + 1);
         QVERIFY(f.session.FDMCaracteristica.isEmpty());
-    }
-
-    void onlyFourColumnsPass_data()
-    {
-        QTest::addColumn<int>("columns");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("three") << 3 << false;
-        QTest::newRow("four") << 4 << true;
-        QTest::newRow("five") << 5 << false;
-    }
-    void onlyFourColumnsPass()
-    {
-        QFETCH(int, columns);
-        QFETCH(bool, accepted);
-        PartyFixture f;
-        const QString path =
-            f.workbook(QStringLiteral("ancho"),
-                       {PartyFixture::header(columns), PartyFixture::row(columns, {{1, "X"}})});
-        QCOMPARE(importer(f).ValidarColumnasCaracteristicas(path), accepted);
     }
 
     void exactRepeatsAreDroppedAndLogged_data()

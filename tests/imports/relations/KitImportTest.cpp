@@ -42,9 +42,8 @@ class KitImportTest : public QObject
 
     static void load(PartyFixture& f, const Rows& rows)
     {
-        Rows all{PartyFixture::header(3)};
-        all << rows;
-        QVERIFY(kits(f).CargarKits(f.workbook(QStringLiteral("kits"), all)));
+        QVERIFY(kits(f).CargarKits(
+            f.workbook(QStringLiteral("kits"), PartyFixture::withHeader(3, rows))));
     }
 
 private Q_SLOTS:

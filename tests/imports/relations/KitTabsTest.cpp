@@ -1,15 +1,11 @@
 #include "FileDialog.h"
-#include "ImportSession.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "PartyFixture.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The kits and supplier-product tabs driven as an operator would, through the dialog and
@@ -18,15 +14,6 @@
 class KitTabsTest : public QObject
 {
     Q_OBJECT
-
-    struct Tab
-    {
-        MainWindow& window;
-        QPushButton* button(const char* name) const
-        {
-            return window.findChild<QPushButton*>(QString::fromLatin1(name));
-        }
-    };
 
     // The boxes shown, but for the offer of the rejected rows' workbook.
     static QStringList shown(const RecordingOperator& op)
@@ -42,53 +29,39 @@ class KitTabsTest : public QObject
 private Q_SLOTS:
     void kitsFromTemplateToAPartlySkippedSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsKits"));
-        pages->setCurrentWidget(page);
-        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Kits / Recetas"));
-        const Tab tab{window};
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaK"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGKits"))->model();
-        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
-        op.clear();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        QCOMPARE(tab.open("tsKits", "K"), QStringLiteral("Kits / Recetas"));
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGKits");
+        QVERIFY(!tab.button("Verificar")->isEnabled());
+        QVERIFY(!tab.button("Guardar")->isEnabled());
+        tab.op.clear();
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
-        QTest::mouseClick(tab.button("BBPlantillaK"), Qt::LeftButton);
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
-        QVERIFY(tab.button("BBPlantillaK")->isEnabled());
+        tab.click("Plantilla");
+        QCOMPARE(QFileInfo(tab.opened).fileName(), QStringLiteral("Plantilla_Kits.xls"));
+        QVERIFY(tab.button("Plantilla")->isEnabled());
 
         // A quantity that is not a number: told and logged, nothing loaded.
         const QString bad = PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("malo"),
+            tab.store.folder(), QStringLiteral("malo"),
             {PartyFixture::header(3), {"CAFÉ EXPRESSO", "VASO N. 4", "uno"}});
         FileDialog::setNextFileName(bad);
-        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.click("Buscar");
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Advertencia: Ocurrio un error al cargar los kits.")});
-        QVERIFY(store.logText().contains(
+        QVERIFY(tab.store.logText().contains(
             QStringLiteral("Ocurrio un error al cargar los kits: SheetLoadError El valor \"uno\" "
                            "de la columna C (CANTIDAD), renglon 2, no es un numero. ==> "
                            "FUPrincipal ==>BBBuscarKClick")));
         QCOMPARE(grid->rowCount(), 0);
-        QVERIFY(!tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(tab.button("BBBuscarK")->isEnabled());
+        QVERIFY(!tab.button("Verificar")->isEnabled());
+        QVERIFY(tab.button("Buscar")->isEnabled());
 
         // The template's three lines, a missing component, a stored composition and an empty
         // component.
         const QString workbook =
-            PartyFixture::writeWorkbook(store.folder(), QStringLiteral("kits"),
+            PartyFixture::writeWorkbook(tab.store.folder(), QStringLiteral("kits"),
                                         {PartyFixture::header(3),
                                          {"CAFÉ EXPRESSO", "VASO N. 4", "1"},
                                          {"CAFÉ EXPRESSO", "TAPA N.4", "1"},
@@ -96,26 +69,26 @@ private Q_SLOTS:
                                          {"CAFÉ EXPRESSO", "FALTA", "1"},
                                          {"DESPENSA BÁSICA", "ACEITE DE CANOLA 1 LT", "1"},
                                          {"CAFÉ EXPRESSO", "", "1"}});
-        op.clear();
+        tab.op.clear();
         FileDialog::setNextFileName(workbook);
-        QTest::mouseClick(tab.button("BBBuscarK"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.click("Buscar");
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Kits cargados exitosamente.")});
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 6);
-        QVERIFY(tab.button("BBVerificarK")->isEnabled());
-        QVERIFY(!tab.button("BBGuardarK")->isEnabled());
+        QVERIFY(tab.button("Verificar")->isEnabled());
+        QVERIFY(!tab.button("Guardar")->isEnabled());
 
-        op.clear();
-        QTest::mouseClick(tab.button("BBVerificarK"), Qt::LeftButton);
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Información: Validacion de kits terminada exitosamente.")});
+        tab.op.clear();
+        tab.click("Verificar");
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Información: Validacion de kits terminada exitosamente.")});
         QCOMPARE(grid->rowCount(), 4);
-        QVERIFY(tab.button("BBGuardarK")->isEnabled());
+        QVERIFY(tab.button("Guardar")->isEnabled());
 
-        op.clear();
-        QTest::mouseClick(tab.button("BBGuardarK"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.op.clear();
+        tab.click("Guardar");
+        QCOMPARE(shown(tab.op),
                  (QStringList{QStringLiteral("Advertencia: El producto:  no se encuentra dado de "
                                              "alta en el sistema."),
                               QStringLiteral("Información: Kits guardados exitosamente."),
@@ -124,9 +97,9 @@ private Q_SLOTS:
         // The row not saved stays in sight, and so does its workbook.
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(path->text(), workbook);
-        QVERIFY(tab.button("BBGuardarK")->isEnabled() && tab.button("BBVerificarK")->isEnabled());
-        QCOMPARE(store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
-        const QString log = store.logText();
+        QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
+        QCOMPARE(tab.store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 3);
+        const QString log = tab.store.logText();
         QVERIFY(log.contains(QStringLiteral(
             "Se elimina el producto FALTA porque no existe en el catalogo. ==> FUPrincipal "
             "==>ValidarKits")));
@@ -137,60 +110,46 @@ private Q_SLOTS:
 
     void supplierProductsFromTemplateToSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        QWidget* page = window.findChild<QWidget*>(QStringLiteral("tsProvProd"));
-        pages->setCurrentWidget(page);
-        QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Proveedores-Producto"));
-        const Tab tab{window};
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaProvProd"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGProvProd"))->model();
-        op.clear();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        QCOMPARE(tab.open("tsProvProd", "ProvProd"), QStringLiteral("Proveedores-Producto"));
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGProvProd");
+        tab.op.clear();
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
-        QTest::mouseClick(tab.button("BBPlantillaProvProd"), Qt::LeftButton);
-        QCOMPARE(QFileInfo(opened).fileName(),
+        tab.click("Plantilla");
+        QCOMPARE(QFileInfo(tab.opened).fileName(),
                  QStringLiteral("Plantilla_ProveedoresProductos.xls"));
 
         // A workbook of the kits' width is refused.
         const QString narrow = PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
+            tab.store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
         FileDialog::setNextFileName(narrow);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Advertencia: El número de columnas no coinciden y/o los "
-                                "nombres son incorrectos. Revise su formato de Excel. ")});
-        QVERIFY(!tab.button("BBVerificarProvProd")->isEnabled());
+        tab.click("Buscar");
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Advertencia: El número de columnas no coinciden y/o los "
+                                    "nombres son incorrectos. Revise su formato de Excel. ")});
+        QVERIFY(!tab.button("Verificar")->isEnabled());
 
         // The template as written saves on the demo store.
-        op.clear();
-        FileDialog::setNextFileName(opened);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
+        tab.click("Buscar");
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Proveedores cargados exitosamente.")});
         QCOMPARE(grid->rowCount(), 1);
-        op.clear();
-        QTest::mouseClick(tab.button("BBVerificarProvProd"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.op.clear();
+        tab.click("Verificar");
+        QCOMPARE(shown(tab.op),
                  QStringList{QStringLiteral("Información: Validacion de proveedores-producto "
                                             "terminada exitosamente.")});
-        op.clear();
-        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
-        QCOMPARE(shown(op), QStringList{QStringLiteral(
-                                "Información: Proveedores-Producto guardados exitosamente.")});
+        tab.op.clear();
+        tab.click("Guardar");
+        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
+                                    "Información: Proveedores-Producto guardados exitosamente.")});
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(path->text().isEmpty());
-        QCOMPARE(store
+        QCOMPARE(tab.store
                      .scalar(R"(select "Clav_Prod_Prov" || ':' || "Desc_ProvProd" from
                          "Proveedores_Productos" where "Proveedor" = 2 and "Producto" = 13)")
                      .toString(),
@@ -198,20 +157,20 @@ private Q_SLOTS:
 
         // Guardar stays open: the same template loaded again is saved without a Verificar,
         // and the link, stored now, is skipped and kept in sight.
-        op.clear();
-        FileDialog::setNextFileName(opened);
-        QTest::mouseClick(tab.button("BBBuscarProvProd"), Qt::LeftButton);
-        QVERIFY(tab.button("BBGuardarProvProd")->isEnabled());
-        op.clear();
-        QTest::mouseClick(tab.button("BBGuardarProvProd"), Qt::LeftButton);
-        QCOMPARE(shown(op),
+        tab.op.clear();
+        FileDialog::setNextFileName(tab.opened);
+        tab.click("Buscar");
+        QVERIFY(tab.button("Guardar")->isEnabled());
+        tab.op.clear();
+        tab.click("Guardar");
+        QCOMPARE(shown(tab.op),
                  (QStringList{
                      QStringLiteral("Información: Proveedores-Producto guardados exitosamente."),
                      QStringLiteral("Advertencia: No se guardaron 1 proveedores-producto. "
                                     "Revise la bitacora para mas información.")}));
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(path->text(), opened);
-        QCOMPARE(store.scalar(R"(select count(*) from "Proveedores_Productos")").toInt(), 5);
+        QCOMPARE(path->text(), tab.opened);
+        QCOMPARE(tab.store.scalar(R"(select count(*) from "Proveedores_Productos")").toInt(), 5);
     }
 };
 

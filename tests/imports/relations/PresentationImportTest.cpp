@@ -48,9 +48,8 @@ class PresentationImportTest : public QObject
     static bool load(PartyFixture& f, const QList<QStringList>& rows,
                      const QString& name = QStringLiteral("presentaciones"))
     {
-        QList<QStringList> all{PartyFixture::header(kWidth)};
-        all << rows;
-        return importer(f).CargarPresentaciones(f.workbook(name, all));
+        return importer(f).CargarPresentaciones(
+            f.workbook(name, PartyFixture::withHeader(kWidth, rows)));
     }
 
 private Q_SLOTS:
@@ -73,25 +72,6 @@ private Q_SLOTS:
         QVERIFY(table.isEmpty());
         QCOMPARE(f.loggedTexts(QStringLiteral("ValidarPresentaciones")),
                  QStringList{"Se elimina el producto 123 porque no existe en el catalogo."});
-    }
-
-    void onlySixColumnsPass_data()
-    {
-        QTest::addColumn<int>("columns");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("five") << 5 << false;
-        QTest::newRow("six") << 6 << true;
-        QTest::newRow("seven") << 7 << false;
-    }
-    void onlySixColumnsPass()
-    {
-        QFETCH(int, columns);
-        QFETCH(bool, accepted);
-        PartyFixture f;
-        const QString path =
-            f.workbook(QStringLiteral("ancho"),
-                       {PartyFixture::header(columns), PartyFixture::row(columns, {{1, "X"}})});
-        QCOMPARE(importer(f).ValidarColumnasPresentaciones(path), accepted);
     }
 
     void repeatsAndFlagsAreDroppedAndLogged_data()

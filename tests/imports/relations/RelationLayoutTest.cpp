@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-// The layouts of the kits and supplier-product tabs: the width check, and each template loaded
-// back as written.
+// The layouts of the relations tabs: the width check of each, and the kits and supplier-product
+// templates loaded back as written.
 class RelationLayoutTest : public QObject
 {
     Q_OBJECT
@@ -17,29 +17,12 @@ class RelationLayoutTest : public QObject
 private Q_SLOTS:
     void columnCheckLooksAtTheWidthOnly_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("accepted");
-        const QList<QPair<const char*, int>> kinds{{"kits", 3}, {"proveedores-producto", 8}};
-        for (const auto& [kind, width] : kinds) {
-            QTest::addRow("%s exact width, made-up headers", kind) << kind << width << true;
-            QTest::addRow("%s stray value one column right", kind) << kind << width + 1 << false;
-            QTest::addRow("%s one fewer", kind) << kind << width - 1 << false;
-        }
+        PartyFixture::addWidthCases({{"kits", 3},
+                                     {"proveedores-producto", 8},
+                                     {"presentaciones", 6},
+                                     {"caracteristicas", 4}});
     }
-
-    void columnCheckLooksAtTheWidthOnly()
-    {
-        QFETCH(QString, kind);
-        QFETCH(int, width);
-        QFETCH(bool, accepted);
-        PartyFixture f;
-        // The header is one column short: a value in a data row widens the sheet as well.
-        const QString path = f.workbook(QStringLiteral("ancho"),
-                                        {PartyFixture::header(width - 1),
-                                         PartyFixture::row(width, {{width, QStringLiteral("x")}})});
-        QCOMPARE(f.session.importer(kind)->validateColumns(path), accepted);
-    }
+    void columnCheckLooksAtTheWidthOnly() { PartyFixture::checkWidthCase(); }
 
     void templateLoadsBackAsWritten_data()
     {

@@ -1,15 +1,11 @@
 #include "FileDialog.h"
-#include "ImportSession.h"
-#include "ImportTab.h"
-#include "MainWindow.h"
 #include "PartyFixture.h"
+#include "TabWindow.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 // The presentations and characteristics tabs driven as an operator would, through the dialog and
@@ -19,88 +15,59 @@ class RelationTabsTest : public QObject
 {
     Q_OBJECT
 
-    struct Tab
-    {
-        MainWindow& window;
-        QString suffix;
-        QPushButton* button(const char* action) const
-        {
-            return window.findChild<QPushButton*>(QStringLiteral("BB") +
-                                                  QString::fromLatin1(action) + suffix);
-        }
-        void click(const char* action) const { QTest::mouseClick(button(action), Qt::LeftButton); }
-    };
-
-    static Tab open(MainWindow& window, const char* page, const char* suffix)
-    {
-        auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcOpciones"));
-        pages->setCurrentWidget(window.findChild<QWidget*>(QString::fromLatin1(page)));
-        return Tab{window, QString::fromLatin1(suffix)};
-    }
-
 private Q_SLOTS:
     void presentationsFromTemplateToAPartlySkippedSave()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        const Tab tab = open(window, "tsPresentaciones", "Presen");
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaPresen"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGPresen"))->model();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        tab.open("tsPresentaciones", "Presen");
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGPresen");
         QVERIFY(!tab.button("Verificar")->isEnabled() && !tab.button("Guardar")->isEnabled());
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Presentaciones.xls"));
+        QCOMPARE(QFileInfo(tab.opened).fileName(), QStringLiteral("Plantilla_Presentaciones.xls"));
 
         // A factor that does not read: the cell warning, then the tab's failure text.
         FileDialog::setNextFileName(PartyFixture::writeWorkbook(
-            store.folder(), QStringLiteral("mala"),
+            tab.store.folder(), QStringLiteral("mala"),
             {PartyFixture::header(6), {"ACE1L", "CAJA", "doce", "C1", "S", "CAJA"}}));
         tab.click("Buscar");
-        QCOMPARE(op.lines(),
+        QCOMPARE(tab.op.lines(),
                  (QStringList{QStringLiteral("Advertencia: Error al convertir la celda: [2,3]"),
                               QStringLiteral("Advertencia: Ocurrio un error al cargar las "
                                              "presentaciones.")}));
         QVERIFY(!tab.button("Verificar")->isEnabled());
 
-        store.refuseRows(QStringLiteral("Presentaciones"), QStringLiteral("Codigo_Barras"),
-                         QStringLiteral("RECHAZADO"));
+        tab.store.refuseRows(QStringLiteral("Presentaciones"), QStringLiteral("Codigo_Barras"),
+                             QStringLiteral("RECHAZADO"));
         const QString workbook =
-            PartyFixture::writeWorkbook(store.folder(), QStringLiteral("presentaciones"),
+            PartyFixture::writeWorkbook(tab.store.folder(), QStringLiteral("presentaciones"),
                                         {PartyFixture::header(6),
                                          {"ACE1L", "CAJA", "12", "C12", "S", "CAJA"},
                                          {"AZU1K", "PAQ", "10", "RECHAZADO", "S", "PAQUETE"},
                                          {"NOEXISTE", "PAQ", "10", "X", "S", "PAQUETE"}});
-        op.clear();
+        tab.op.clear();
         FileDialog::setNextFileName(workbook);
         tab.click("Buscar");
-        QCOMPARE(op.lines().mid(0, 2),
+        QCOMPARE(tab.op.lines().mid(0, 2),
                  QStringList{QStringLiteral("Información: Presentaciones cargadas exitosamente.")});
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 3);
 
-        op.clear();
+        tab.op.clear();
         tab.click("Verificar");
         // Then the offer of the rows turned away, in a box of its own.
         QCOMPARE(
-            op.lines().first(),
+            tab.op.lines().first(),
             QStringLiteral("Información: Validacion de presentaciones terminada exitosamente."));
         QCOMPARE(grid->rowCount(), 2);
         QVERIFY(tab.button("Guardar")->isEnabled());
 
-        op.clear();
+        tab.op.clear();
         tab.click("Guardar");
         QCOMPARE(
-            op.lines().mid(0, 2),
+            tab.op.lines().mid(0, 2),
             (QStringList{QStringLiteral("Información: Presentaciones guardadas exitosamente."),
                          QStringLiteral("Advertencia: No se guardaron 1 presentaciones. Revise "
                                         "la bitacora para mas información.")}));
@@ -108,57 +75,48 @@ private Q_SLOTS:
         QCOMPARE(path->text(), workbook);
         QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
         QCOMPARE(
-            store.scalar(R"(select count(*) from "Presentaciones" where "Codigo_Barras" = 'C12')")
+            tab.store
+                .scalar(R"(select count(*) from "Presentaciones" where "Codigo_Barras" = 'C12')")
                 .toInt(),
             1);
     }
 
     void characteristicsFromTemplateToSaveAndASecondSaveSkipped()
     {
-        TestStore store;
-        RecordingOperator op;
-        ImportSession session;
-        MainWindow window(session);
-        QVERIFY(window.FormCreate());
-        window.show();
-        const Tab tab = open(window, "tsCaracteristicas", "Caract");
-        auto* path = window.findChild<QLineEdit*>(QStringLiteral("ERutaCaract"));
-        QAbstractItemModel* grid =
-            window.findChild<QTableView*>(QStringLiteral("DBGCaract"))->model();
+        TabWindow tab;
+        QVERIFY(tab.start());
+        tab.open("tsCaracteristicas", "Caract");
+        QLineEdit* path = tab.path();
+        QAbstractItemModel* grid = tab.grid("DBGCaract");
 
-        QString opened;
-        ImportTab::setTemplateOpener([&](const QString& file) {
-            opened = file;
-            return true;
-        });
         tab.click("Plantilla");
-        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Plantilla_Caracteristicas.xls"));
+        QCOMPARE(QFileInfo(tab.opened).fileName(), QStringLiteral("Plantilla_Caracteristicas.xls"));
 
         for (int round = 0; round < 2; ++round) {
-            op.clear();
-            FileDialog::setNextFileName(opened);
+            tab.op.clear();
+            FileDialog::setNextFileName(tab.opened);
             tab.click("Buscar");
-            QCOMPARE(op.lines(), QStringList{QStringLiteral(
-                                     "Información: Caracteristicas cargadas exitosamente.")});
+            QCOMPARE(tab.op.lines(), QStringList{QStringLiteral(
+                                         "Información: Caracteristicas cargadas exitosamente.")});
             QCOMPARE(grid->rowCount(), 1);
-            op.clear();
+            tab.op.clear();
             tab.click("Verificar");
-            QCOMPARE(op.lines(),
+            QCOMPARE(tab.op.lines(),
                      QStringList{QStringLiteral(
                          "Información: Validacion de caracteristicas terminada exitosamente.")});
-            op.clear();
+            tab.op.clear();
             tab.click("Guardar");
             QStringList expected{
                 QStringLiteral("Información: Caracteristicas guardadas exitosamente.")};
             if (round == 1)
                 expected << QStringLiteral("Advertencia: No se guardaron 1 caracteristicas. Revise "
                                            "la bitacora para mas información.");
-            QCOMPARE(op.lines().mid(0, expected.size()), expected);
+            QCOMPARE(tab.op.lines().mid(0, expected.size()), expected);
             QCOMPARE(grid->rowCount(), round);
             QCOMPARE(path->text().isEmpty(), round == 0);
             QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
         }
-        QCOMPARE(store
+        QCOMPARE(tab.store
                      .scalar(R"(select count(*) from "Caracteristicas_Grupo" cg join "Grupos" g
                                  on g."Grupo" = cg."Grupo" where g."Nombre" = 'ESTEREO')")
                      .toInt(),
@@ -166,17 +124,17 @@ private Q_SLOTS:
 
         // A save that fails outright (the connection lost) is reported, and the grid shows the
         // rows again.
-        session.FDCConexion.Desconectar();
-        op.clear();
+        tab.session.FDCConexion.Desconectar();
+        tab.op.clear();
         tab.click("Guardar");
-        QCOMPARE(op.boxes().size(), 1);
-        QVERIFY(op.boxes()[0].text.startsWith(
+        QCOMPARE(tab.op.boxes().size(), 1);
+        QVERIFY(tab.op.boxes()[0].text.startsWith(
             QStringLiteral("Ocurrio un error al guardar las caracteristicas.")));
-        QVERIFY(!session.FDMCaracteristica.controlsDisabled());
+        QVERIFY(!tab.session.FDMCaracteristica.controlsDisabled());
         QCOMPARE(grid->rowCount(), 1);
         QVERIFY(tab.button("Guardar")->isEnabled());
-        QVERIFY(
-            store.logText().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarCaractClick")));
+        QVERIFY(tab.store.logText().contains(
+            QStringLiteral("==> FUPrincipal ==>BBGuardarCaractClick")));
     }
 };
 

@@ -51,9 +51,8 @@ class SupplierProductImportTest : public QObject
 
     static void load(PartyFixture& f, const Rows& rows)
     {
-        Rows all{PartyFixture::header(8)};
-        all << rows;
-        QVERIFY(links(f).CargarProvProd(f.workbook(QStringLiteral("provprod"), all)));
+        QVERIFY(links(f).CargarProvProd(
+            f.workbook(QStringLiteral("provprod"), PartyFixture::withHeader(8, rows))));
     }
 
 private Q_SLOTS:
