@@ -22,8 +22,11 @@ void appendKeyText(QByteArray& key, QStringView text, int width, bool cut)
 {
     if (cut && width > 0 && text.size() > width)
         text = text.first(width);
+    const qsizetype start = key.size();
+    key.resize(start + text.size()); // keeps the capacity: no allocation once warm
+    char* out = key.data() + start;
     for (const QChar c : text)
-        key += c.unicode() > 0xff ? '?' : char(c.unicode());
+        *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
 }
 
 } // namespace
