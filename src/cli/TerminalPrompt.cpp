@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
-#include <optional>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -90,11 +89,9 @@ private:
     bool m_active = false;
 };
 
-QString readLine(bool echo)
+QString readPassword()
 {
-    std::optional<EchoOff> quiet;
-    if (!echo)
-        quiet.emplace();
+    const EchoOff quiet;
     QTextStream in(stdin);
     return in.readLine();
 }
@@ -110,7 +107,7 @@ Credentials promptTerminalCredentials(const QString& databaseName)
                                       .toLocal8Bit();
         std::fputs(prompt.constData(), stderr);
         std::fflush(stderr);
-        credentials.password = readLine(false);
+        credentials.password = readPassword();
     }
     return credentials;
 }

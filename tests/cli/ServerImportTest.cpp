@@ -1,8 +1,8 @@
 #include "AppFolder.h"
-#include "DemoStore.h"
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "ProductFixture.h"
+#include "ServerDemoStore.h"
 #include "StoreConnection.h"
 #include "StoreStatement.h"
 
@@ -10,8 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -107,17 +105,9 @@ private Q_SLOTS:
                 return cells;
             };
         }
-        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadGroup |
-                                                        QFile::ExeGroup | QFile::ReadOther |
-                                                        QFile::ExeOther));
-        m_database = m_dir.filePath(QStringLiteral("tienda.fdb"));
-        DemoStore::create(m_database, true, true);
-        const passwd* firebird = getpwnam("firebird");
-        QVERIFY2(firebird, "no firebird user on this machine");
-        QVERIFY2(chown(QFile::encodeName(m_database).constData(), firebird->pw_uid,
-                       firebird->pw_gid) == 0,
-                 "cannot hand the database to the firebird user (run as root)");
+        QString why;
+        m_database = createServerDemoStore(m_dir.path(), why);
+        QVERIFY2(!m_database.isEmpty(), qPrintable(why));
         QFile ini(m_dir.filePath(QStringLiteral("zentaflo.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Base_Datos]\r\nRuta=" + serverName().toLocal8Bit() + "\r\n");

@@ -1,8 +1,8 @@
 #include "AppFolder.h"
 #include "Bitacora.h"
-#include "DemoStore.h"
 #include "RecordingOperator.h"
 #include "SchemaLookups.h"
+#include "ServerDemoStore.h"
 #include "StoreConnection.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <pwd.h>
-#include <unistd.h>
 
 // The store reached through a Firebird server over localhost, with credentials from the
 // environment, as a shop's till reaches it. Start the server with scripts/firebird-server.sh.
@@ -40,18 +38,9 @@ private Q_SLOTS:
             QSKIP("TREVASOL_TEST_SERVER is not set; start a server with "
                   "`eval \"$(scripts/firebird-server.sh start)\"` to run these tests");
         QVERIFY(m_dir.isValid());
-        // The server runs as the firebird user: it must reach the folder and own the file.
-        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadGroup |
-                                                        QFile::ExeGroup | QFile::ReadOther |
-                                                        QFile::ExeOther));
-        m_databasePath = m_dir.filePath(QStringLiteral("tienda.fdb"));
-        DemoStore::create(m_databasePath, true, true);
-        const passwd* firebird = getpwnam("firebird");
-        QVERIFY2(firebird, "no firebird user on this machine");
-        QVERIFY2(chown(QFile::encodeName(m_databasePath).constData(), firebird->pw_uid,
-                       firebird->pw_gid) == 0,
-                 "cannot hand the database to the firebird user (run as root)");
+        QString why;
+        m_databasePath = createServerDemoStore(m_dir.path(), why);
+        QVERIFY2(!m_databasePath.isEmpty(), qPrintable(why));
 
         AppFolder::setPath(m_dir.path());
         QFile ini(m_dir.filePath(QStringLiteral("zentaflo.ini")));
