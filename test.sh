@@ -5,22 +5,50 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Each phase's time, printed at the end however the run ends.
+phases=()
+phase_start=$SECONDS
+phase_done() {
+    phases+=("$(printf '%-18s %4d s' "$1" $((SECONDS - phase_start)))")
+    phase_start=$SECONDS
+}
+server_started=0
+finish() {
+    local status=$?
+    [ "$server_started" -eq 1 ] && scripts/firebird-server.sh stop
+    if [ ${#phases[@]} -gt 0 ]; then
+        echo "test.sh: time per phase"
+        printf '  %s\n' "${phases[@]}"
+    fi
+    return "$status"
+}
+trap finish EXIT
+
 scripts/install-deps.sh --test
-# ccache, where the machine has it, makes the second of two runs on one machine quick.
+phase_done "install"
+
+# ccache serves both builds; paths are taken relative to this folder and the build folder's
+# name is left out of the hash, so a fresh clone elsewhere (CI) finds what an earlier one
+# compiled. The sloppiness lets it serve units built with the precompiled header.
 launcher=()
 if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" > /dev/null
 cmake --build build -j"$(nproc)"
+phase_done "build"
 
 # The server tests log in to a local server; the others use embedded databases.
 eval "$(scripts/firebird-server.sh start)"
-trap 'scripts/firebird-server.sh stop' EXIT
+server_started=1
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+phase_done "tests"
 
 # The .deb, unpacked into a scratch root, runs from there.
 scripts/package-test.sh build
+phase_done "package test"
 
 # The sanitizer build: its own folder, no benchmarks. -O1 keeps it quick enough to run in full.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -31,6 +59,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTREVASOL_BUILD_BENCH=OFF -DTREVASOL_FUZZ=OFF > /dev/null
 cmake --build build-asan -j"$(nproc)"
+phase_done "sanitizer build"
 
 # Every report goes to a file as well, so one from a child process (the CLI tests run
 # trevasol-cli) fails the run even where the test does not look at its exit status. Leaks are
@@ -48,6 +77,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 status=0
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
+phase_done "sanitizer tests"
 if compgen -G "$reports/*" > /dev/null; then
     cat "$reports"/* >&2
     echo "test.sh: the sanitizers reported faults (above)" >&2

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache mold
     qt6-base-dev qt6-base-dev-tools
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev
