@@ -1,10 +1,14 @@
 #pragma once
 
+#include "StagingIndexes.h"
+#include "StagingRows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -104,7 +108,8 @@ public:
     double number(int field) const;
     qint32 integer(int field) const;
     QVariant value(int field) const;
-    void setText(int field, const QString& value);
+    void setText(int field, QStringView value);
+    void setText(int field, const QString& value) { setText(field, QStringView(value)); }
     void setNumber(int field, double value);
     void setInteger(int field, qint32 value);
     QString text(const QString& name) const { return text(field(name)); }
@@ -131,28 +136,13 @@ Q_SIGNALS:
     void fieldsChanged();
 
 private:
-    struct Row;
-    struct RowDeleter
-    {
-        void operator()(Row* row) const;
-    };
-    using RowPtr = std::unique_ptr<Row, RowDeleter>;
-    struct Index;
+    using Row = StagingRows::Row;
 
     void changed();
-    void ensureOrdered() const;
-    void sortOrder() const;
-    Row* rowAtPosition(int position) const;
-    Row* nextLive(int position) const; // first live row at or after position
-    bool lessInOrder(const Row* a, const Row* b) const;
-    Index& indexFor(const QList<int>& fields) const;
-    QList<int> fieldList(const QStringList& names) const;
-    QByteArray keyOf(const Row* row, const QList<int>& fields) const;
-    QByteArray keyOf(const QList<int>& fields, const QVariantList& values) const;
-    void indexInsert(Row* row) const;
-    void indexRemove(Row* row) const;
+    void orderKeyChanged();
+    Row* current() const; // the row being appended, else the cursor's; StagingError for none
     Row* firstMatch(const QStringList& fieldNames, const QVariantList& values) const;
-    RowPtr newRow() const; // every text empty, every number 0
+    QList<int> fieldList(const QStringList& names) const;
     Row& target(int field, FieldType type) const;
     void beforeChange(Row& row, int field);
     void afterChange(Row& row, int field);
@@ -164,17 +154,11 @@ private:
     int m_numberCount = 0;
     int m_indexField = -1;
 
-    std::vector<RowPtr> m_storage;     // owns posted rows, live or deleted
-    mutable std::vector<Row*> m_order; // posted rows in order (deleted ones linger)
-    mutable std::vector<int> m_tree;   // Fenwick tree counting live rows in m_order
-    mutable bool m_orderDirty = false; // rows were posted or re-keyed since sorting
-    mutable int m_deleted = 0;         // deleted rows still in m_order
-    mutable std::vector<std::unique_ptr<Index>> m_indexes;
-    int m_live = 0;
-    qint64 m_nextSequence = 0;
+    StagingRows m_rows;
+    mutable StagingIndexes m_indexes{m_fields, m_slot, m_rows};
 
     Row* m_current = nullptr; // cursor; null at the end
-    RowPtr m_edit;            // row being appended
+    Row* m_edit = nullptr;    // row being appended
     int m_disabledControls = 0;
     bool m_changedWhileDisabled = false;
 };

@@ -213,6 +213,42 @@ private Q_SLOTS:
         QCOMPARE(t.integer(QStringLiteral("Mostrar")), 7);
         QCOMPARE(t.number(QStringLiteral("Costo")), 0.0);
     }
+
+    // Rows and texts fill the table's storage block after block: a text longer than a block,
+    // thousands of rows, and texts set again on posted rows all read back whole.
+    void valuesSurviveTheStorageBlocks()
+    {
+        StagingTable t(QStringLiteral("T"));
+        t.addField(QStringLiteral("Clave"), FieldType::Text, 10);
+        t.addField(QStringLiteral("Nota"), FieldType::Text); // no width: kept whole
+        t.addField(QStringLiteral("Costo"), FieldType::Float);
+        t.setIndexFieldName(QStringLiteral("Clave"));
+        const QString longText(200'000, QLatin1Char('x'));
+        const int rows = 20'000;
+        for (int i = 0; i < rows; ++i) {
+            t.append();
+            t.setText(0, QStringLiteral("K%1").arg(rows - i, 6, 10, QLatin1Char('0')));
+            t.setText(1, i == rows / 2 ? longText : QStringLiteral("nota %1").arg(i));
+            t.setNumber(2, i + 0.5);
+            t.post();
+        }
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("K000001")));
+        QCOMPARE(t.text(1), QStringLiteral("nota %1").arg(rows - 1));
+        t.setText(1, QStringLiteral("otra"));
+        QVERIFY(t.locate(QStringLiteral("Clave"),
+                         QStringLiteral("K%1").arg(rows / 2, 6, 10, QLatin1Char('0'))));
+        QCOMPARE(t.text(1), longText);
+        QCOMPARE(t.number(2), rows / 2 + 0.5);
+        int seen = 0;
+        for (t.first(); !t.eof(); t.next(), ++seen) {
+            const int i = rows - 1 - seen;
+            QCOMPARE(t.text(0), QStringLiteral("K%1").arg(rows - i, 6, 10, QLatin1Char('0')));
+            if (i != rows / 2)
+                QCOMPARE(t.text(1),
+                         i == rows - 1 ? QStringLiteral("otra") : QStringLiteral("nota %1").arg(i));
+        }
+        QCOMPARE(seen, rows);
+    }
 };
 
 QTEST_GUILESS_MAIN(StagingTableTest)

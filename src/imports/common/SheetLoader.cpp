@@ -73,8 +73,11 @@ void SheetLoader::load(const QString& path)
     for (int row = 2; row <= sheet->lastRow(); ++row) {
         progress.step();
         rowNotes.clear();
-        for (int column = 1; column <= columns; ++column)
-            cells[column - 1] = CellText::trimmed(sheet->textView(row, column));
+        // The texts keep their buffers from row to row.
+        for (int column = 1; column <= columns; ++column) {
+            const QStringView text = CellText::trimmedView(sheet->textView(row, column));
+            cells[column - 1].setUnicode(text.data(), text.size());
+        }
         if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
             dropped.append({row, std::move(refused)});
             continue;

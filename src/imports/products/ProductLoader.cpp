@@ -10,6 +10,7 @@
 #include "Rejections.h"
 #include "Sheet.h"
 #include "StoreTextCheck.h"
+#include "TextSet.h"
 
 #include <QSet>
 #include <algorithm>
@@ -33,23 +34,30 @@ enum class Verdict
 // The repeat test: the texts kept so far as FDMDatos stores them (Latin-1, cut to the field's
 // width), compared with the new text as given, as FDMDatos compares. Kept by the loader rather
 // than asked of FDMDatos, whose indexes would cost more to keep up to date than the rest of the
-// load.
+// load; the texts go into one TextSet through one buffer, so a row costs no allocation.
 class SeenTexts
 {
 public:
     SeenTexts(int width, qsizetype rows) : m_width(width) { m_texts.reserve(rows); }
-    bool contains(const QString& text) const { return m_texts.contains(text.toLatin1()); }
-    void insert(const QString& text)
-    {
-        QByteArray stored = text.toLatin1();
-        if (m_width > 0 && stored.size() > m_width)
-            stored.truncate(m_width);
-        m_texts.insert(stored);
-    }
+    bool contains(QStringView text) { return m_texts.contains(latin1(text, 0)); }
+    void insert(QStringView text) { m_texts.insert(latin1(text, m_width)); }
 
 private:
+    // What QString::toLatin1 gives ('?' for what Latin-1 cannot hold), cut to width when > 0.
+    QByteArrayView latin1(QStringView text, int width)
+    {
+        if (width > 0 && text.size() > width)
+            text = text.first(width);
+        m_buffer.resize(text.size());
+        char* out = m_buffer.data();
+        for (const QChar c : text)
+            *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
+        return m_buffer;
+    }
+
     int m_width;
-    QSet<QByteArray> m_texts;
+    TextSet m_texts;
+    QByteArray m_buffer;
 };
 
 // Reads the worksheet twice: the first pass judges every row and finds the first cell that is
@@ -87,7 +95,7 @@ public:
             const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
                 return std::pair{row, column};
-            QStringList cells = fixedCells(row);
+            QStringList& cells = fixedCells(row);
             Verdict verdict = judgeStorable(row, cells);
             const QString& key = cells[ClaveProducto];
             const QString& description = cells[Descripcion];
@@ -146,15 +154,18 @@ private:
         return CellText::trimmed(m_sheet.textView(row, field + 1));
     }
 
-    QStringList fixedCells(int row) const
+    // The row's fixed texts, trimmed, in a list kept from row to row so that its texts keep
+    // their buffers. The number cells have been read as numbers already: they stay empty.
+    QStringList& fixedCells(int row)
     {
-        QStringList cells;
-        cells.reserve(FixedCount);
-        // The number cells have been read as numbers already; they are not stored as text.
-        for (int field = 0; field < FixedCount; ++field)
-            cells << (field < firstNumberField || field > lastNumberField ? cell(row, field)
-                                                                          : QString());
-        return cells;
+        m_cells.resize(FixedCount);
+        for (int field = 0; field < FixedCount; ++field) {
+            const QStringView text = field < firstNumberField || field > lastNumberField
+                                         ? CellText::trimmedView(m_sheet.textView(row, field + 1))
+                                         : QStringView();
+            m_cells[field].setUnicode(text.data(), text.size());
+        }
+        return m_cells;
     }
 
     // The fixed text columns as the store rule sees them; number columns are not checked.
@@ -247,8 +258,10 @@ private:
         const auto plained = m_plainedCells.find(row);
         for (int field = 0; field < FixedCount; ++field) {
             if (field < firstNumberField || field > lastNumberField)
-                m_table.setText(field, plained != m_plainedCells.end() ? plained->second[field]
-                                                                       : cell(row, field));
+                m_table.setText(field,
+                                plained != m_plainedCells.end()
+                                    ? QStringView(plained->second[field])
+                                    : CellText::trimmedView(m_sheet.textView(row, field + 1)));
             else
                 m_table.setNumber(field, *numbers++);
         }
@@ -301,6 +314,7 @@ private:
     std::vector<Verdict> m_verdicts; // of the rows from 2 on
     std::vector<double> m_numbers;   // of the kept rows: six fixed, then prices and ranges
     std::vector<qint32> m_shows;     // of the kept rows: the "MOSTRAR" cells
+    QStringList m_cells;             // the row being judged
     const StoreTextCheck m_storeCheck;
     std::map<int, QString> m_refusals;         // by sheet row: why the store cannot take it
     std::map<int, QStringList> m_notes;        // by sheet row: changed or cut text
