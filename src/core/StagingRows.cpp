@@ -3,6 +3,7 @@
 #include "TrevasolError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -32,6 +33,9 @@ public:
         return quint32(offset);
     }
 
+    // Frees the last allocation, which began at offset.
+    void giveBack(quint32 offset) { m_end = offset; }
+
     char* at(quint32 offset) const
     {
         return m_starts[offset >> blockShift] + (offset & (blockSize - 1));
@@ -53,6 +57,7 @@ void StagingRows::reset(int textCount, int numberCount)
     m_arena = std::make_unique<Arena>();
     m_textCount = textCount;
     m_numberCount = numberCount;
+    m_lastTexts.assign(size_t(textCount), TextSlot{});
     m_reasons.assign(1, QString());
     m_posted.clear();
     m_order.clear();
@@ -244,6 +249,15 @@ void StagingRows::setText(Row* row, int slot, QStringView text, int width)
     for (const QChar c : text)
         *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
     t = TextSlot{offset, quint32(text.size())};
+    // A column's text often repeats the one above it (a group, a unit, a flag): the row then
+    // shares those bytes and gives the new ones back. Texts are never written over, so sharing
+    // is safe.
+    TextSlot& last = m_lastTexts[size_t(slot)];
+    if (last.size == t.size && std::memcmp(m_arena->at(last.offset), out - t.size, t.size) == 0) {
+        m_arena->giveBack(offset);
+        t = last;
+    }
+    last = t;
 }
 
 QString StagingRows::reason(const Row* row) const
@@ -270,6 +284,7 @@ void StagingRows::takeFrom(StagingRows& other)
     m_arena = std::move(other.m_arena);
     m_textCount = other.m_textCount;
     m_numberCount = other.m_numberCount;
+    m_lastTexts = std::move(other.m_lastTexts);
     m_reasons = std::move(other.m_reasons);
     m_posted = std::move(other.m_posted);
     m_order = std::move(other.m_order);

@@ -96,7 +96,8 @@ private:
     int m_numberCount = 0;
     int m_keySlot = -1;
     bool m_keyIsText = false;
-    std::vector<QString> m_reasons; // [0] stands for none
+    std::vector<QString> m_reasons;    // [0] stands for none
+    std::vector<TextSlot> m_lastTexts; // by slot: the text set last, which the next may share
 
     std::vector<Row*> m_posted;        // posted rows by sequence, live or deleted
     mutable std::vector<Row*> m_order; // posted rows in order (deleted ones linger)

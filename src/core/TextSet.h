@@ -23,18 +23,19 @@ public:
     }
 
 private:
+    // 16 bytes, four to a cache line: a set of 100,000 texts takes 2 MB of slots.
     struct Slot
     {
-        size_t hash = 0;
-        qsizetype offset = -1; // into m_bytes; -1 for an empty slot
-        qsizetype length = 0;
+        quint32 hash = 0;
+        quint32 length = 0;
+        qint64 offset = -1; // into m_bytes; -1 for an empty slot
     };
 
     // The slot holding text, or the empty slot where it would go.
-    qsizetype find(QByteArrayView text, size_t hash) const;
+    qsizetype find(QByteArrayView text, quint32 hash) const;
     void grow(qsizetype slots);
 
-    std::vector<Slot> m_slots; // open addressing, linear probing; a power of two in size
+    std::vector<Slot> m_slots; // open addressing, linear probing; a power of two, 80% full at most
     std::vector<char> m_bytes;
     qsizetype m_size = 0;
 };

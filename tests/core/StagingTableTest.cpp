@@ -248,6 +248,19 @@ private Q_SLOTS:
                          i == rows - 1 ? QStringLiteral("otra") : QStringLiteral("nota %1").arg(i));
         }
         QCOMPARE(seen, rows);
+
+        // Equal texts of consecutive rows share their bytes: setting one leaves the other.
+        t.emptyDataSet();
+        for (const QString& key : {QStringLiteral("A"), QStringLiteral("B")}) {
+            t.append();
+            t.setText(0, key);
+            t.setText(1, QStringLiteral("igual"));
+            t.post();
+        }
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("A")));
+        t.setText(1, QStringLiteral("IGUAL"));
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("B")));
+        QCOMPARE(t.text(1), QStringLiteral("igual"));
     }
 };
 
