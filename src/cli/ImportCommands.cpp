@@ -3,6 +3,8 @@
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "Importer.h"
+#include "RegionalFormat.h"
+#include "Sheet.h"
 #include "StagingCsv.h"
 #include "StopRequest.h"
 #include "StopSignals.h"
@@ -12,6 +14,7 @@
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -129,7 +132,20 @@ int runImportar(const QStringList& args)
         return usageError(QStringLiteral("tipo desconocido: ") + positional.at(0));
     if (verify && !importer->hasVerify())
         return usageError(QStringLiteral("este tipo no tiene Verificar"));
-    if (const int status = startSession(session))
+    // The workbook is read while the session attaches to the store and reads its lists; the
+    // header check and the load then find the sheet in the reader's cache. A file that does not
+    // read is left to the header check, which reports it as always.
+    RegionalFormat::current(); // settled before the reader's thread asks for it
+    std::future<void> prefetch =
+        std::async(std::launch::async, [path = QFileInfo(positional.at(1)).absoluteFilePath()] {
+            try {
+                WorkbookReader::readFirstSheet(path);
+            } catch (const std::exception&) {
+            }
+        });
+    const int status = startSession(session);
+    prefetch.wait();
+    if (status)
         return status;
     // A dry run: Verificar and Guardar as usual in one transaction, rolled back at the end.
     if (simulate) {
