@@ -207,6 +207,13 @@ HandlerResult ImportWorkflow::verificarClick()
         m_controls.setButtonEnabled(TabButton::Verificar, true);
         result = HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
+        if (StopRequest::isRequested()) {
+            // A stop that ended a wait for another program.
+            m_controls.setButtonEnabled(TabButton::Verificar, true);
+            result = stopped(QStringLiteral("Verificar"), 0);
+            reportRejections(QStringLiteral("Verificar"));
+            return result;
+        }
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
         MSG_Simple(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), 1);
@@ -227,6 +234,18 @@ HandlerResult ImportWorkflow::stopped(const QString& action, int saved)
     return HandlerResult::Stopped;
 }
 
+HandlerResult ImportWorkflow::stoppedSave(int committedBefore)
+{
+    // The rows not reached stay staged for the next Guardar; rows dropped as stored already
+    // were not saved by this run and do not count.
+    m_controls.setButtonEnabled(TabButton::Guardar, true);
+    const HandlerResult result =
+        stopped(QStringLiteral("Guardar"),
+                m_importer.session().FDCConexion.recordsCommitted() - committedBefore);
+    reportRejections(QStringLiteral("Guardar"));
+    return result;
+}
+
 HandlerResult ImportWorkflow::guardarClick()
 {
     if (isRunning())
@@ -240,15 +259,9 @@ HandlerResult ImportWorkflow::guardarClick()
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
         StagingTable& staging = m_importer.staging();
-        const int stagedBefore = staging.rowCount();
         const SaveOutcome outcome = m_importer.save();
-        if (StopRequest::isRequested()) {
-            // The rows not reached stay staged for the next Guardar.
-            m_controls.setButtonEnabled(TabButton::Guardar, true);
-            result = stopped(QStringLiteral("Guardar"), stagedBefore - staging.rowCount());
-            reportRejections(QStringLiteral("Guardar"));
-            return result;
-        }
+        if (StopRequest::isRequested())
+            return stoppedSave(committedBefore);
         if (outcome.nothingStaged) {
             m_controls.setButtonEnabled(TabButton::Guardar, true);
             return HandlerResult::Failed;
@@ -267,6 +280,9 @@ HandlerResult ImportWorkflow::guardarClick()
         result =
             outcome.anyRefused() ? HandlerResult::SucceededWithRefusals : HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
+        // A stop that ended a wait for another program ends the save as any stop does.
+        if (StopRequest::isRequested())
+            return stoppedSave(committedBefore);
         const QString procedure = texts.saveErrorProcedure.isEmpty()
                                       ? handlerName(QStringLiteral("Guardar"))
                                       : texts.saveErrorProcedure;
