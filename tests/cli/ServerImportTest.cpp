@@ -2,14 +2,17 @@
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "ProductFixture.h"
+#include "RecordGroups.h"
 #include "ServerDemoStore.h"
 #include "StoreConnection.h"
 #include "StoreStatement.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -285,6 +288,53 @@ private Q_SLOTS:
                      600);
             QCOMPARE(repeated("Clientes", "Razon_Social"), 0);
         }
+    }
+
+    // Another program holds the Sistema row and does not let go: the import gives up at the
+    // limit with the reason (exit 1) and its rows stay staged; SIGTERM during the wait is
+    // honoured at once (exit 143). Records committed before the wait stay.
+    void aHeldStoreEndsTheWait()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("espera.xlsx"));
+        writeWorkbook(path, clientRows(901, 905));
+        StoreConnection holder;
+        holder.open(serverName());
+        RecordGroups holding(holder);
+        StoreStatement(holder, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+
+        const QStringList importar{
+            QStringLiteral("--carpeta"), m_dir.path(), QStringLiteral("importar"),
+            QStringLiteral("clientes"),  path,         QStringLiteral("--verificar"),
+            QStringLiteral("--guardar")};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TREVASOL_ESPERA_BLOQUEO"), QStringLiteral("2"));
+        QProcess limited;
+        limited.setProcessEnvironment(environment);
+        QElapsedTimer waited;
+        waited.start();
+        limited.start(QStringLiteral(TREVASOL_CLI), importar);
+        QVERIFY(limited.waitForFinished(120'000));
+        const QString said = QString::fromLocal8Bit(limited.readAllStandardError());
+        QCOMPARE(limited.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("Otro programa tiene ocupada la base de datos")),
+                 qPrintable(said));
+        QVERIFY2(waited.elapsed() < 60'000, qPrintable(QString::number(waited.elapsed())));
+
+        environment.insert(QStringLiteral("TREVASOL_ESPERA_BLOQUEO"), QStringLiteral("600"));
+        QProcess signalled;
+        signalled.setProcessEnvironment(environment);
+        signalled.start(QStringLiteral(TREVASOL_CLI), importar);
+        QVERIFY(signalled.waitForStarted());
+        QTest::qWait(3000); // well into the wait: Buscar is quick, Verificar's zones wait
+        waited.restart();
+        ::kill(pid_t(signalled.processId()), SIGTERM);
+        QVERIFY(signalled.waitForFinished(60'000));
+        QCOMPARE(signalled.exitCode(), 143);
+        QVERIFY2(waited.elapsed() < 30'000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(
+            scalar(R"(select count(*) from "Clientes" where "Razon_Social" like 'CLIENTE S90_')")
+                .toInt(),
+            0);
     }
 
     // The server stops in the middle of a save: every product is whole in the store or still

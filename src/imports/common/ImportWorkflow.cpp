@@ -6,6 +6,7 @@
 #include "RejectedRowsWorkbook.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
+#include "StoreError.h"
 #include "TrevasolError.h"
 
 #include <QFile>
@@ -15,6 +16,16 @@
 namespace {
 
 const QString module = QStringLiteral("FUPrincipal");
+
+// A step's error box keeps its fixed text; when another program kept the store past the wait
+// limit, the reason (and what to do) follows it even where that text leaves the message out.
+QString withWaitReason(const QString& shown, const TrevasolError& e)
+{
+    const auto* store = dynamic_cast<const StoreError*>(&e);
+    if (!store || !store->waitEnded() || shown.contains(e.message()))
+        return shown;
+    return shown + QLatin1Char(' ') + e.message();
+}
 
 // Counts a running handler for as long as it lives, whatever way it ends.
 class RunningGuard
@@ -216,7 +227,9 @@ HandlerResult ImportWorkflow::verificarClick()
         }
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
-        MSG_Simple(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), 1);
+        MSG_Simple(
+            withWaitReason(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), e),
+            1);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
     }
     // Rows removed before an error are gone from the grid too: they go back all the same.
@@ -292,7 +305,10 @@ HandlerResult ImportWorkflow::guardarClick()
                                   .arg(connection.recordsCommitted() - committedBefore);
         Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()) + saved, module,
                  procedure);
-        MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()) + saved, 1);
+        MSG_Simple(
+            withWaitReason(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()), e) +
+                saved,
+            1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));

@@ -378,6 +378,22 @@ private Q_SLOTS:
         QCOMPARE(m_controls.isButtonEnabled(TabButton::Verificar), !saving);
     }
 
+    // A stop that ends a wait for another program arrives as an error: it is reported as the
+    // stop it is (no box, the stop report, the signal's status), not as a failed save.
+    void aStopThatEndsAWaitIsAStop()
+    {
+        RecordingOperator op;
+        m_importer->addRow(QStringLiteral("uno"));
+        m_importer->duringSave = [] { StopRequest::request(SIGTERM); };
+        m_importer->saveStep = Step::Throw;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::Stopped);
+        QVERIFY(op.lines().isEmpty());
+        QCOMPARE(m_workflow->stopReport(),
+                 QStringLiteral("Se detuvo a peticion del usuario: 0 guardados, 1 pendientes."));
+        QCOMPARE(m_table->rowCount(), 1);
+        QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
+    }
+
     void guardarErrorKeepsTheRows()
     {
         RecordingOperator op;
