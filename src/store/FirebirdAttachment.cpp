@@ -40,6 +40,16 @@ bool meansConnectionLost(const ISC_STATUS* status)
     return false;
 }
 
+bool hasCode(const ISC_STATUS* status, ISC_STATUS code)
+{
+    for (const ISC_STATUS* item = status; *item != isc_arg_end;) {
+        if (item[0] == isc_arg_gds && item[1] == code)
+            return true;
+        item += item[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& databaseName,
@@ -104,7 +114,8 @@ void FirebirdAttachment::endReadTransaction()
 
 isc_tr_handle FirebirdAttachment::startWrite()
 {
-    // A lock held by another program is waited for, but not for ever.
+    // A lock held by another program is waited for a second at a time: between slices the
+    // connection lets the window breathe, honours a stop and counts the whole wait.
     static const char tpb[] = {isc_tpb_version3,
                                isc_tpb_write,
                                isc_tpb_read_committed,
@@ -112,7 +123,7 @@ isc_tr_handle FirebirdAttachment::startWrite()
                                isc_tpb_wait,
                                isc_tpb_lock_timeout,
                                4,
-                               60,
+                               kLockSliceSeconds,
                                0,
                                0,
                                0};
@@ -148,5 +159,6 @@ StoreError FirebirdAttachment::error(const ISC_STATUS* status)
 {
     StoreError e(statusText(status), QString::number(isc_sqlcode(status)));
     e.setConnectionLost(meansConnectionLost(status));
+    e.setLockTimedOut(hasCode(status, isc_lock_timeout));
     return e;
 }

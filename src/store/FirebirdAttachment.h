@@ -31,9 +31,10 @@ public:
     // Started at first use and kept until the connection closes; raises StoreError.
     isc_tr_handle* readTransaction();
     void endReadTransaction();
-    // A new read-write, read-committed transaction that waits for locks (at most a minute);
-    // raises StoreError.
+    // A new read-write, read-committed transaction whose lock waits give up after
+    // kLockSliceSeconds (StoreError::lockTimedOut); raises StoreError.
     isc_tr_handle startWrite();
+    static constexpr char kLockSliceSeconds = 1;
 
     // The engine's messages in a status vector, one after another.
     static QString statusText(const ISC_STATUS* status);

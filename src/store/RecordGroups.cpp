@@ -19,6 +19,11 @@ void RecordGroups::endRecord(std::function<void()> whenCommitted)
     m_connection.endRecord(std::move(whenCommitted));
 }
 
+void RecordGroups::undoRecord(std::function<void()> whenCommitted)
+{
+    m_connection.undoRecord(std::move(whenCommitted));
+}
+
 void RecordGroups::finish()
 {
     m_connection.commitGroup();

@@ -17,16 +17,24 @@ struct GroupLimits
 // The writes of one save or verification, committed in groups of whole records. A record is
 // what one staged row writes (a product with its stock, presentation, cost and price rows; a
 // client; a created group). While a RecordGroups lives, every change run through a
-// StoreStatement on its connection joins the open group; a statement the store refuses is
-// undone alone (and logged by execCommitted), and the rest of its record goes on.
+// StoreStatement on its connection joins the open group. A record is all or nothing: a record
+// begins where the previous one ended, and undoRecord() takes back every write it made (a
+// statement the store refuses is logged by execCommitted; the saver then undoes its record and
+// the rest of the group goes on).
 //
 //     RecordGroups groups(connection);
 //     for (each staged row) {
 //         if (groups.stopRequested()) break;
 //         ... run the record's statements ...
-//         groups.endRecord([&, id = staged.rowId()] { staged.deleteRowById(id); });
+//         if (all taken)
+//             groups.endRecord([&, id = staged.rowId()] { staged.deleteRowById(id); });
+//         else
+//             groups.undoRecord(); // the row stays staged with its reason
 //     }
 //     groups.finish();
+//
+// How a record is undone is the store layer's business (a savepoint at its first write), so
+// savers only say where records end and which ones are refused.
 //
 // Destroyed without finish() (an error ended the run), it rolls the open group back: its
 // records are wholly absent from the store and their rows still staged. Groups of one
@@ -43,6 +51,10 @@ public:
     // Ends the current record. whenCommitted runs once the group holding the record has
     // committed; a saver removes the record's staged row there.
     void endRecord(std::function<void()> whenCommitted = {});
+    // Ends the current record as not saved: every write it made is undone. whenCommitted runs
+    // as with endRecord (a saver drops there a row it found stored already). Not counted in
+    // StoreConnection::recordsCommitted().
+    void undoRecord(std::function<void()> whenCommitted = {});
     // Commits the open group.
     void finish();
     // The operator asked to stop (Ctrl+C, SIGTERM, the window closing): end the run at this

@@ -5,6 +5,7 @@
 #include "FirebirdAttachment.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "StopRequest.h"
 #include "StopSignals.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
@@ -60,7 +61,18 @@ Credentials credentialsFromEnvironment()
     return credentials;
 }
 
-StoreConnection::StoreConnection() = default;
+namespace {
+
+int lockWaitFromEnvironment()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TREVASOL_ESPERA_BLOQUEO", &ok);
+    return ok && seconds > 0 ? seconds * 1000 : 60'000;
+}
+
+} // namespace
+
+StoreConnection::StoreConnection() : m_lockWaitLimit(lockWaitFromEnvironment()) {}
 
 StoreConnection::~StoreConnection()
 {
@@ -116,6 +128,8 @@ void StoreConnection::Desconectar()
     m_groupTransaction = 0;
     m_pending.clear();
     m_groupRecords = 0;
+    m_groupSaved = 0;
+    m_recordMarked = false;
     m_simulation = false;
     m_attachment.reset(); // ends the read transaction and detaches
     m_databaseName.clear();
@@ -184,6 +198,8 @@ void StoreConnection::endSimulation()
     m_simulation = false;
     m_pending.clear();
     m_groupRecords = 0;
+    m_groupSaved = 0;
+    m_recordMarked = false;
     if (m_attachment && m_groupTransaction) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &m_groupTransaction);
@@ -208,6 +224,35 @@ isc_tr_handle* StoreConnection::sharedWriteTransaction()
         return nullptr;
     startGroupTransaction();
     return &m_groupTransaction;
+}
+
+isc_tr_handle* StoreConnection::changeTransaction()
+{
+    isc_tr_handle* shared = sharedWriteTransaction();
+    if (shared && m_groupDepth > 0 && !m_recordMarked) {
+        // One name for every record: marking the next one replaces the last one's mark.
+        executeImmediate("SAVEPOINT TREVASOL_REGISTRO");
+        m_recordMarked = true;
+    }
+    return shared;
+}
+
+void StoreConnection::keepWaiting(const QElapsedTimer& waiting)
+{
+    processPendingEvents();
+    QString text;
+    if (StopRequest::isRequested())
+        text = QStringLiteral("Se dejo de esperar a otro programa que tiene ocupada la base de "
+                              "datos porque se pidio detener.");
+    else if (waiting.elapsed() >= m_lockWaitLimit)
+        text = QStringLiteral("Otro programa tiene ocupada la base de datos desde hace %1 "
+                              "segundos. Intente de nuevo mas tarde.")
+                   .arg((waiting.elapsed() + 500) / 1000);
+    if (text.isEmpty())
+        return;
+    StoreError error(text);
+    error.setWaitEnded(true);
+    throw error;
 }
 
 void StoreConnection::startGroupTransaction()
@@ -235,16 +280,24 @@ void StoreConnection::lockWriters()
     if (!m_writerLock)
         m_writerLock = std::make_unique<StoreStatement>(
             *this, QStringLiteral("select s.\"Sistema\" from \"Sistema\" s with lock"));
-    for (int attempt = 0;; ++attempt) {
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
         try {
             m_writerLock->exec();
             while (m_writerLock->next()) {
             }
             return;
         } catch (const StoreError& error) {
-            // The other import committed while this one waited: lock the row's new version.
-            if (error.nativeCode() == QLatin1String("-913") && attempt < 10'000)
+            if (error.lockTimedOut()) {
+                keepWaiting(waiting);
                 continue;
+            }
+            // The other import committed while this one waited: lock the row's new version.
+            if (error.nativeCode() == QLatin1String("-913")) {
+                keepWaiting(waiting);
+                continue;
+            }
             if (error.connectionLost() || error.nativeCode() == QLatin1String("-901"))
                 throw;
             m_lockUnavailable = true; // a store without that table: no turns to take
@@ -258,6 +311,8 @@ void StoreConnection::enterGroup(const GroupLimits& limits)
     if (m_groupDepth++ == 0) {
         m_limits = limits;
         m_groupRecords = 0;
+        m_groupSaved = 0;
+        m_recordMarked = false;
         m_pending.clear();
         m_groupOpened.start();
         markSimulatedGroup();
@@ -289,6 +344,20 @@ void StoreConnection::leaveGroup(bool finished)
 
 void StoreConnection::endRecord(std::function<void()> whenCommitted)
 {
+    ++m_groupSaved;
+    closeRecord(std::move(whenCommitted));
+}
+
+void StoreConnection::undoRecord(std::function<void()> whenCommitted)
+{
+    if (m_recordMarked && m_groupTransaction)
+        executeImmediate("ROLLBACK TO SAVEPOINT TREVASOL_REGISTRO");
+    closeRecord(std::move(whenCommitted));
+}
+
+void StoreConnection::closeRecord(std::function<void()> whenCommitted)
+{
+    m_recordMarked = false;
     if (whenCommitted)
         m_pending.push_back(std::move(whenCommitted));
     ++m_groupRecords;
@@ -311,8 +380,9 @@ void StoreConnection::commitGroup()
     // In a simulation the records count as committed; the whole run is undone at its end.
     std::vector<std::function<void()>> done;
     done.swap(m_pending);
-    m_recordsCommitted += m_groupRecords;
+    m_recordsCommitted += m_groupSaved;
     m_groupRecords = 0;
+    m_groupSaved = 0;
     m_groupOpened.start();
     markSimulatedGroup();
     for (const auto& callback : done)
@@ -323,6 +393,8 @@ void StoreConnection::rollbackGroup()
 {
     m_pending.clear();
     m_groupRecords = 0;
+    m_groupSaved = 0;
+    m_recordMarked = false;
     if (m_simulation) {
         try {
             executeImmediate("ROLLBACK TO SAVEPOINT TREVASOL_GRUPO");

@@ -65,8 +65,16 @@ public:
     // their own.
     void setGroupLimits(GroupLimits limits) { m_defaultLimits = limits; }
     GroupLimits groupLimits() const { return m_defaultLimits; }
-    // Whole records committed by groups on this connection since it was made.
+    // Whole records saved (ended with endRecord, not undone) and committed by groups on this
+    // connection since it was made.
     int recordsCommitted() const { return m_recordsCommitted; }
+
+    // How long a write waits in all for a row another program holds (the Sistema row of the
+    // turns, a product the point-of-sale system is changing) before the run ends with
+    // StoreError::waitEnded; a minute unless TREVASOL_ESPERA_BLOQUEO gives seconds. A stop
+    // request ends the wait within a second whatever the limit.
+    void setLockWaitLimit(int milliseconds) { m_lockWaitLimit = milliseconds; }
+    int lockWaitLimit() const { return m_lockWaitLimit; }
     // Changes whenever a group's transaction ends (and outside groups, at every statement): a
     // value read in the group stays true while the serial stays the same.
     unsigned groupSerial() const
@@ -103,11 +111,19 @@ private:
     // transaction and a change gets nullptr: it must run and commit alone.
     unsigned int* readingTransaction();
     unsigned int* sharedWriteTransaction();
+    // sharedWriteTransaction() for a change: in a group the current record is marked first, so
+    // undoRecord() can take back all it wrote.
+    unsigned int* changeTransaction();
+    // Called after each slice of a lock wait that began at waiting: lets the window breathe,
+    // and raises StoreError::waitEnded when the operator asked to stop or the limit is past.
+    void keepWaiting(const QElapsedTimer& waiting);
 
     // RecordGroups' side.
     void enterGroup(const GroupLimits& limits);
     void leaveGroup(bool finished);
     void endRecord(std::function<void()> whenCommitted);
+    void undoRecord(std::function<void()> whenCommitted);
+    void closeRecord(std::function<void()> whenCommitted);
     void commitGroup();
     void rollbackGroup();
     void startGroupTransaction();
@@ -125,6 +141,9 @@ private:
     unsigned int m_groupTransaction = 0; // isc_tr_handle
     std::vector<std::function<void()>> m_pending;
     int m_groupRecords = 0;
+    int m_groupSaved = 0;
+    bool m_recordMarked = false;
+    int m_lockWaitLimit;
     QElapsedTimer m_groupOpened;
     int m_recordsCommitted = 0;
     mutable unsigned m_groupSerial = 0;

@@ -20,6 +20,13 @@ public:
     // The connection to the database is gone (network, server shut down): no row was at fault.
     bool connectionLost() const { return m_connectionLost; }
     void setConnectionLost(bool lost) { m_connectionLost = lost; }
+    // Another program held a row this one had to lock past the connection's wait limit, or the
+    // operator asked to stop during that wait: no row was at fault, the run ends.
+    bool waitEnded() const { return m_waitEnded; }
+    void setWaitEnded(bool ended) { m_waitEnded = ended; }
+    // The engine gave up one slice of a lock wait (the row is still held by another).
+    bool lockTimedOut() const { return m_lockTimedOut; }
+    void setLockTimedOut(bool timedOut) { m_lockTimedOut = timedOut; }
     // Two writers wanted the same key or row at once (a duplicate key, a lock conflict).
     bool isClash() const
     {
@@ -30,4 +37,6 @@ private:
     QString m_nativeCode;
     QString m_attachReason;
     bool m_connectionLost = false;
+    bool m_waitEnded = false;
+    bool m_lockTimedOut = false;
 };

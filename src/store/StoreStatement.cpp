@@ -493,20 +493,31 @@ void StoreStatement::exec()
         return procedure ? isc_dsql_execute2(status, transaction, &p.handle, 1, in, p.output.da())
                          : isc_dsql_execute(status, transaction, &p.handle, 1, in);
     };
-    // In a group the engine undoes a failed statement alone and the transaction goes on.
-    if (isc_tr_handle* shared = store.sharedWriteTransaction()) {
-        if (run(shared))
-            throw FirebirdAttachment::error(status);
-        p.procedureRow = procedure;
-        return;
-    }
-    isc_tr_handle transaction = p.attachment->startWrite();
-    if (run(&transaction) || isc_commit_transaction(status, &transaction)) {
+    // A row another program holds is waited for slice by slice; the engine undoes a statement
+    // that gave up waiting, so it can simply run again.
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
+        // In a group the engine undoes a failed statement alone and the transaction goes on.
+        if (isc_tr_handle* shared = store.changeTransaction()) {
+            if (!run(shared))
+                break;
+            const StoreError error = FirebirdAttachment::error(status);
+            if (!error.lockTimedOut())
+                throw error;
+            store.keepWaiting(waiting);
+            continue;
+        }
+        isc_tr_handle transaction = p.attachment->startWrite();
+        if (!run(&transaction) && !isc_commit_transaction(status, &transaction))
+            break;
         const StoreError error = FirebirdAttachment::error(status);
         ISC_STATUS_ARRAY ignored;
         if (transaction)
             isc_rollback_transaction(ignored, &transaction);
-        throw error;
+        if (!error.lockTimedOut())
+            throw error;
+        store.keepWaiting(waiting);
     }
     p.procedureRow = procedure;
 }
@@ -606,8 +617,9 @@ bool StoreStatement::execCommitted(const std::function<QString(const StoreError&
             exec();
             return true;
         } catch (const StoreError& error) {
-            // No row is at fault when the connection is gone: the save ends there.
-            if (error.connectionLost())
+            // No row is at fault when the connection is gone or another program kept the store
+            // past the wait limit: the save ends there.
+            if (error.connectionLost() || error.waitEnded())
                 throw;
             if (onClash && error.isClash() && attempt < kClashAttempts) {
                 const Clash next = onClash();

@@ -577,7 +577,8 @@ private Q_SLOTS:
     }
 
     // The templates as written, on the demo: the characteristic's group is created and linked,
-    // and linking it again is skipped (exit 4); the presentation's product 123 is not in the
+    // and linking it again is skipped as existing (exit 0, no rejected rows); the presentation's
+    // product 123 is not in the
     // demo, so Verificar removes it and Guardar has nothing to write.
     void relationTemplatesFromPlantillaToGuardar_data()
     {
@@ -588,7 +589,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
         QTest::newRow("caracteristicas")
             << "caracteristicas"
-            << "Plantilla_Caracteristicas.xls" << 0 << 4
+            << "Plantilla_Caracteristicas.xls" << 0 << 0
             << "Se omite la caracteristica CDB del grupo ESTEREO porque ya esta ligada al grupo.";
         QTest::newRow("presentaciones")
             << "presentaciones"
@@ -618,6 +619,8 @@ private Q_SLOTS:
         const Run second = cli(importar);
         QVERIFY2(second.status == secondStatus, qPrintable(second.err));
         QVERIFY(todaysLog(dir.path()).contains(logged));
+        if (kind == QLatin1String("caracteristicas"))
+            QVERIFY2(!second.err.contains(QStringLiteral("rechazados")), qPrintable(second.err));
     }
 };
 

@@ -2,14 +2,17 @@
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "ProductFixture.h"
+#include "RecordGroups.h"
 #include "ServerDemoStore.h"
 #include "StoreConnection.h"
 #include "StoreStatement.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -78,6 +81,63 @@ class ServerImportTest : public QObject
         return rows;
     }
 
+    static QList<QStringList> supplierRows(int from, int to)
+    {
+        QList<QStringList> rows{QStringList(14, QStringLiteral("H"))};
+        for (int i = from; i <= to; ++i) {
+            QStringList cells(14);
+            cells[3] = QStringLiteral("PROVEEDOR S%1").arg(i);
+            cells[4] = QStringLiteral("SRFC%1").arg(i);
+            cells[13] = QStringLiteral("15");
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // New barcodes for a product and unit of the demo store.
+    static QList<QStringList> presentationRows(int from, int to)
+    {
+        QList<QStringList> rows{QStringList(6, QStringLiteral("H"))};
+        for (int i = from; i <= to; ++i)
+            rows << QStringList{QStringLiteral("REF600"), QStringLiteral("PZA"),
+                                QStringLiteral("6"),      QStringLiteral("SB%1").arg(i),
+                                QStringLiteral("S"),      QStringLiteral("PAQUETE S%1").arg(i)};
+        return rows;
+    }
+
+    // New characteristics of new types in new groups.
+    static QList<QStringList> characteristicRows(int from, int to)
+    {
+        QList<QStringList> rows{QStringList(4, QStringLiteral("H"))};
+        for (int i = from; i <= to; ++i)
+            rows << QStringList{
+                QStringLiteral("GRUPO C%1").arg(i % 7), QStringLiteral("CC%1").arg(i),
+                QStringLiteral("CARACTERISTICA S%1").arg(i), QStringLiteral("TIPO C%1").arg(i % 5)};
+        return rows;
+    }
+
+    QList<QStringList> rowsOf(const QString& kind, int from, int to)
+    {
+        if (kind == QLatin1String("productos"))
+            return productRows(QStringLiteral("ZQ"), from, to);
+        if (kind == QLatin1String("clientes"))
+            return clientRows(from, to);
+        if (kind == QLatin1String("proveedores"))
+            return supplierRows(from, to);
+        if (kind == QLatin1String("presentaciones"))
+            return presentationRows(from, to);
+        return characteristicRows(from, to);
+    }
+
+    // Rows of table that share the value of column with another: none expected.
+    int repeated(const char* table, const char* column, const char* where = "1 = 1")
+    {
+        return scalar(QStringLiteral(R"(select count(*) from (select "%2" from "%1" where %3
+                                        group by "%2" having count(*) > 1))")
+                          .arg(QLatin1String(table), QLatin1String(column), QLatin1String(where)))
+            .toInt();
+    }
+
     static void runServerScript(const QString& action)
     {
         QProcess script;
@@ -119,22 +179,22 @@ private Q_SLOTS:
     void twoImportsAtOnce_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("productos") << "productos";
-        QTest::newRow("clientes") << "clientes";
+        for (const char* kind :
+             {"productos", "clientes", "proveedores", "presentaciones", "caracteristicas"})
+            QTest::newRow(kind) << kind;
     }
 
-    // Two programs import overlapping workbooks into one store at the same time: no key or
-    // client code twice, no product twice, nothing pointing at key 0, every product whole.
+    // Two programs import overlapping workbooks into one store at the same time: nothing twice
+    // (no key, client code, product, client, supplier, presentation, characteristic, type or
+    // group), nothing pointing at key 0, every product whole.
     void twoImportsAtOnce()
     {
         QFETCH(QString, kind);
         const bool products = kind == QLatin1String("productos");
         const QString first = m_dir.filePath(kind + QStringLiteral("-1.xlsx"));
         const QString second = m_dir.filePath(kind + QStringLiteral("-2.xlsx"));
-        writeWorkbook(first,
-                      products ? productRows(QStringLiteral("ZQ"), 1, 400) : clientRows(1, 400));
-        writeWorkbook(second, products ? productRows(QStringLiteral("ZQ"), 201, 600)
-                                       : clientRows(201, 600));
+        writeWorkbook(first, rowsOf(kind, 1, 400));
+        writeWorkbook(second, rowsOf(kind, 201, 600));
 
         QProcess runs[2];
         const QString files[2] = {first, second};
@@ -150,6 +210,35 @@ private Q_SLOTS:
                      qPrintable(QString::fromLocal8Bit(run.readAllStandardError())));
         }
 
+        if (kind == QLatin1String("proveedores")) {
+            QCOMPARE(scalar(R"(select count(*) from "Proveedores"
+                               where "Razon_Social" like 'PROVEEDOR S%')")
+                         .toInt(),
+                     600);
+            QCOMPARE(repeated("Proveedores", "Razon_Social"), 0);
+            QCOMPARE(repeated("Proveedores", "RFC"), 0);
+            return;
+        }
+        if (kind == QLatin1String("presentaciones")) {
+            QCOMPARE(scalar(R"(select count(*) from "Presentaciones"
+                               where "Codigo_Barras" like 'SB%')")
+                         .toInt(),
+                     600);
+            QCOMPARE(repeated("Presentaciones", "Codigo_Barras", R"("Codigo_Barras" like 'SB%')"),
+                     0);
+            return;
+        }
+        if (kind == QLatin1String("caracteristicas")) {
+            QCOMPARE(scalar(R"(select count(*) from "Caracteristicas_Grupo" cg join
+                               "Caracteristicas" c on c."Id" = cg."Caracteristica"
+                               where c."Clave" like 'CC%')")
+                         .toInt(),
+                     600);
+            QCOMPARE(repeated("Caracteristicas", "Clave"), 0);
+            QCOMPARE(repeated("Tipo_Caracteristicas", "Descripcion"), 0);
+            QCOMPARE(repeated("Grupos", "Nombre"), 0);
+            return;
+        }
         if (products) {
             QCOMPARE(scalar(R"(select count(*) from "Productos" where "Clave_Producto" like 'ZQ%')")
                          .toInt(),
@@ -193,7 +282,59 @@ private Q_SLOTS:
                                group by "Nombre" having count(*) > 1))")
                          .toInt(),
                      0);
+            QCOMPARE(scalar(R"(select count(*) from "Clientes"
+                               where "Razon_Social" like 'CLIENTE S%')")
+                         .toInt(),
+                     600);
+            QCOMPARE(repeated("Clientes", "Razon_Social"), 0);
         }
+    }
+
+    // Another program holds the Sistema row and does not let go: the import gives up at the
+    // limit with the reason (exit 1) and its rows stay staged; SIGTERM during the wait is
+    // honoured at once (exit 143). Records committed before the wait stay.
+    void aHeldStoreEndsTheWait()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("espera.xlsx"));
+        writeWorkbook(path, clientRows(901, 905));
+        StoreConnection holder;
+        holder.open(serverName());
+        RecordGroups holding(holder);
+        StoreStatement(holder, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+
+        const QStringList importar{
+            QStringLiteral("--carpeta"), m_dir.path(), QStringLiteral("importar"),
+            QStringLiteral("clientes"),  path,         QStringLiteral("--verificar"),
+            QStringLiteral("--guardar")};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TREVASOL_ESPERA_BLOQUEO"), QStringLiteral("2"));
+        QProcess limited;
+        limited.setProcessEnvironment(environment);
+        QElapsedTimer waited;
+        waited.start();
+        limited.start(QStringLiteral(TREVASOL_CLI), importar);
+        QVERIFY(limited.waitForFinished(120'000));
+        const QString said = QString::fromLocal8Bit(limited.readAllStandardError());
+        QCOMPARE(limited.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("Otro programa tiene ocupada la base de datos")),
+                 qPrintable(said));
+        QVERIFY2(waited.elapsed() < 60'000, qPrintable(QString::number(waited.elapsed())));
+
+        environment.insert(QStringLiteral("TREVASOL_ESPERA_BLOQUEO"), QStringLiteral("600"));
+        QProcess signalled;
+        signalled.setProcessEnvironment(environment);
+        signalled.start(QStringLiteral(TREVASOL_CLI), importar);
+        QVERIFY(signalled.waitForStarted());
+        QTest::qWait(3000); // well into the wait: Buscar is quick, Verificar's zones wait
+        waited.restart();
+        ::kill(pid_t(signalled.processId()), SIGTERM);
+        QVERIFY(signalled.waitForFinished(60'000));
+        QCOMPARE(signalled.exitCode(), 143);
+        QVERIFY2(waited.elapsed() < 30'000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(
+            scalar(R"(select count(*) from "Clientes" where "Razon_Social" like 'CLIENTE S90_')")
+                .toInt(),
+            0);
     }
 
     // The server stops in the middle of a save: every product is whole in the store or still

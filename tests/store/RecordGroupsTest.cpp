@@ -1,15 +1,22 @@
 #include "RecordGroups.h"
 
+#include "StopRequest.h"
+#include "StopSignals.h"
 #include "StoreConnection.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
 #include "TestStore.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 // Whole records committed together: what the store and the staging side see before and after a
-// group commits, a refused statement in the middle of a group, a run ended by an error, and a
-// simulation that leaves nothing behind.
+// group commits, a refused statement in the middle of a group, an undone record, a run ended by
+// an error, a simulation that leaves nothing behind, and a wait for another program that ends.
 class RecordGroupsTest : public QObject
 {
     Q_OBJECT
@@ -128,6 +135,132 @@ private Q_SLOTS:
         QCOMPARE(count.lookupInt(), 0);
         QCOMPARE(store.scalar(QStringLiteral(R"(select count(*) from "Zonas")")).toInt(),
                  zonesBefore);
+    }
+
+    // A record is all or nothing: undoRecord takes back every row it wrote, the records
+    // around it keep theirs, and only saved records are counted; in a simulation too.
+    void anUndoneRecordLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("simulation");
+        QTest::newRow("real") << false;
+        QTest::newRow("simulation") << true;
+    }
+
+    void anUndoneRecordLeavesNothing()
+    {
+        QFETCH(bool, simulation);
+        TestStore store;
+        StoreConnection& connection = store.connection();
+        StoreStatement insert(
+            connection,
+            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement count(
+            connection,
+            QStringLiteral(R"(select count(*) from "Zonas" z where z."Nombre" like 'U-%')"));
+        if (simulation)
+            connection.beginSimulation();
+        QList<int> done;
+        {
+            RecordGroups groups(connection, GroupLimits{2, 3'600'000});
+            for (int i = 1; i <= 3; ++i) {
+                QVERIFY(insertZone(insert, QStringLiteral("U-%1a").arg(i)));
+                QVERIFY(insertZone(insert, QStringLiteral("U-%1b").arg(i)));
+                if (i == 2)
+                    groups.undoRecord([&done, i] { done << -i; });
+                else
+                    groups.endRecord([&done, i] { done << i; });
+            }
+            groups.finish();
+        }
+        QCOMPARE(done, (QList<int>{1, -2, 3}));
+        QCOMPARE(count.lookupInt(), 4);
+        QCOMPARE(connection.recordsCommitted(), 2);
+        if (simulation) {
+            connection.endSimulation();
+            QCOMPARE(count.lookupInt(), 0);
+        } else {
+            QCOMPARE(storedZones(store, QStringLiteral("U-2%")), 0);
+            QCOMPARE(storedZones(store, QStringLiteral("U-%")), 4);
+        }
+    }
+
+    // Another program holds the Sistema row (an import's turn, the point-of-sale system, a
+    // session left open): the save waits no longer than the connection's limit, ends with the
+    // reason, and the records committed before stay.
+    void aHeldStoreEndsTheWaitAtTheLimit()
+    {
+        TestStore store;
+        StoreConnection& connection = store.connection();
+        StoreStatement insert(
+            connection,
+            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        connection.setLockWaitLimit(1500);
+        StoreConnection other;
+        other.open(store.databasePath());
+        bool ended = false;
+        QElapsedTimer waited;
+        try {
+            RecordGroups groups(connection, GroupLimits{1, 3'600'000});
+            QVERIFY(insertZone(insert, QStringLiteral("W-1")));
+            groups.endRecord();
+            // The other program's turn begins and does not end.
+            RecordGroups holding(other);
+            StoreStatement(other, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+            waited.start();
+            insertZone(insert, QStringLiteral("W-2"));
+        } catch (const StoreError& error) {
+            ended = error.waitEnded();
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("Otro programa tiene ocupada la base de datos desde hace")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(ended);
+        QVERIFY(waited.elapsed() >= 1000);
+        QVERIFY2(waited.elapsed() < 30'000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(storedZones(store, QStringLiteral("W-%")), 1);
+        QCOMPARE(connection.recordsCommitted(), 1);
+    }
+
+    // A stop asked during that wait (SIGTERM here) ends it at the next slice, whatever the limit.
+    void aSignalEndsTheWait()
+    {
+        TestStore store;
+        StoreConnection& connection = store.connection();
+        StoreStatement insert(
+            connection,
+            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        connection.setLockWaitLimit(600'000);
+        StoreConnection other;
+        other.open(store.databasePath());
+        RecordGroups holding(other);
+        StoreStatement(other, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+
+        StopRequest::clear();
+        StopSignals::install();
+        bool ended = false;
+        QElapsedTimer waited;
+        {
+            StopSignals::StoppableStep stoppable;
+            std::thread signaller([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(::getpid(), SIGTERM);
+            });
+            waited.start();
+            try {
+                RecordGroups groups(connection);
+                insertZone(insert, QStringLiteral("T-1"));
+            } catch (const StoreError& error) {
+                ended = error.waitEnded();
+            }
+            signaller.join();
+        }
+        StopSignals::uninstall();
+        QVERIFY(ended);
+        QVERIFY(StopRequest::isRequested());
+        QCOMPARE(StopRequest::signal(), SIGTERM);
+        StopRequest::clear();
+        QVERIFY2(waited.elapsed() < 30'000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(storedZones(store, QStringLiteral("T-%")), 0);
     }
 };
 

@@ -42,7 +42,7 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 }
 
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
-                   const std::function<bool()>& insert)
+                   const std::function<RowOutcome()>& insert)
 {
     int refused = 0;
     RecordGroups groups(connection);
@@ -54,11 +54,18 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
         if (table.eof() || groups.stopRequested())
             break;
         const StagingTable::RowId id = table.rowId();
-        if (insert()) {
-            groups.endRecord([&table, id] { table.deleteRowById(id); });
-        } else {
+        const auto leave = [&table, id] { table.deleteRowById(id); };
+        switch (insert()) {
+        case RowOutcome::Saved:
+            groups.endRecord(leave);
+            break;
+        case RowOutcome::Dropped:
+            groups.undoRecord(leave);
+            break;
+        case RowOutcome::Refused:
             ++refused;
-            groups.endRecord();
+            groups.undoRecord();
+            break;
         }
         // A commit at that boundary may have removed the row under the cursor already.
         if (!table.eof() && table.rowId() == id)
@@ -67,6 +74,14 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
     groups.finish();
     table.first();
     return refused;
+}
+
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<bool()>& insert)
+{
+    return saveStagedRows(connection, table, std::function<RowOutcome()>([&insert] {
+                              return insert() ? RowOutcome::Saved : RowOutcome::Refused;
+                          }));
 }
 
 std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,

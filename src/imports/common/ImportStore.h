@@ -23,13 +23,24 @@ QStringList readColumn(StoreConnection& connection, const QString& sql);
 void removeFirstMatches(StagingTable& table, const QString& field, const QStringList& values,
                         const std::function<void(const QString& value)>& beforeRemove = {});
 
+// What became of one staged row's record.
+enum class RowOutcome
+{
+    Saved,   // the store took it whole
+    Refused, // skipped, or refused by the store: its writes are undone and it stays staged
+    Dropped  // found in the store already (another import may have just written it): it
+             // leaves the table unsaved and is not counted as refused
+};
+
 // Visits the staged rows in order, letting the window breathe before each, and runs insert on
-// the current row as one record of a RecordGroups on the connection: true when the store took
-// it, false when it skipped the row or the store refused it (and insert logged why and gave the
-// row its reason). A saved row leaves the table when its
+// the current row as one record of a RecordGroups on the connection; insert logs why a row is
+// refused or dropped and gives it its reason. A saved or dropped row leaves the table when its
 // group commits, so a save ended by an error can be run again without inserting it twice; a
 // refused row stays. A stop request ends the visit before the next row. Returns how many
 // were refused.
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<RowOutcome()>& insert);
+// The same for an insert that answers true (Saved) or false (Refused).
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
                    const std::function<bool()>& insert);
 

@@ -6,6 +6,7 @@
 #include "RejectedRowsWorkbook.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
+#include "StoreError.h"
 #include "TrevasolError.h"
 
 #include <QFile>
@@ -15,6 +16,16 @@
 namespace {
 
 const QString module = QStringLiteral("FUPrincipal");
+
+// A step's error box keeps its fixed text; when another program kept the store past the wait
+// limit, the reason (and what to do) follows it even where that text leaves the message out.
+QString withWaitReason(const QString& shown, const TrevasolError& e)
+{
+    const auto* store = dynamic_cast<const StoreError*>(&e);
+    if (!store || !store->waitEnded() || shown.contains(e.message()))
+        return shown;
+    return shown + QLatin1Char(' ') + e.message();
+}
 
 // Counts a running handler for as long as it lives, whatever way it ends.
 class RunningGuard
@@ -207,9 +218,18 @@ HandlerResult ImportWorkflow::verificarClick()
         m_controls.setButtonEnabled(TabButton::Verificar, true);
         result = HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
+        if (StopRequest::isRequested()) {
+            // A stop that ended a wait for another program.
+            m_controls.setButtonEnabled(TabButton::Verificar, true);
+            result = stopped(QStringLiteral("Verificar"), 0);
+            reportRejections(QStringLiteral("Verificar"));
+            return result;
+        }
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
-        MSG_Simple(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), 1);
+        MSG_Simple(
+            withWaitReason(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), e),
+            1);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
     }
     // Rows removed before an error are gone from the grid too: they go back all the same.
@@ -227,6 +247,18 @@ HandlerResult ImportWorkflow::stopped(const QString& action, int saved)
     return HandlerResult::Stopped;
 }
 
+HandlerResult ImportWorkflow::stoppedSave(int committedBefore)
+{
+    // The rows not reached stay staged for the next Guardar; rows dropped as stored already
+    // were not saved by this run and do not count.
+    m_controls.setButtonEnabled(TabButton::Guardar, true);
+    const HandlerResult result =
+        stopped(QStringLiteral("Guardar"),
+                m_importer.session().FDCConexion.recordsCommitted() - committedBefore);
+    reportRejections(QStringLiteral("Guardar"));
+    return result;
+}
+
 HandlerResult ImportWorkflow::guardarClick()
 {
     if (isRunning())
@@ -240,15 +272,9 @@ HandlerResult ImportWorkflow::guardarClick()
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
         StagingTable& staging = m_importer.staging();
-        const int stagedBefore = staging.rowCount();
         const SaveOutcome outcome = m_importer.save();
-        if (StopRequest::isRequested()) {
-            // The rows not reached stay staged for the next Guardar.
-            m_controls.setButtonEnabled(TabButton::Guardar, true);
-            result = stopped(QStringLiteral("Guardar"), stagedBefore - staging.rowCount());
-            reportRejections(QStringLiteral("Guardar"));
-            return result;
-        }
+        if (StopRequest::isRequested())
+            return stoppedSave(committedBefore);
         if (outcome.nothingStaged) {
             m_controls.setButtonEnabled(TabButton::Guardar, true);
             return HandlerResult::Failed;
@@ -267,6 +293,9 @@ HandlerResult ImportWorkflow::guardarClick()
         result =
             outcome.anyRefused() ? HandlerResult::SucceededWithRefusals : HandlerResult::Succeeded;
     } catch (const TrevasolError& e) {
+        // A stop that ended a wait for another program ends the save as any stop does.
+        if (StopRequest::isRequested())
+            return stoppedSave(committedBefore);
         const QString procedure = texts.saveErrorProcedure.isEmpty()
                                       ? handlerName(QStringLiteral("Guardar"))
                                       : texts.saveErrorProcedure;
@@ -276,7 +305,10 @@ HandlerResult ImportWorkflow::guardarClick()
                                   .arg(connection.recordsCommitted() - committedBefore);
         Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()) + saved, module,
                  procedure);
-        MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()) + saved, 1);
+        MSG_Simple(
+            withWaitReason(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()), e) +
+                saved,
+            1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));

@@ -83,6 +83,7 @@ private:
     // The tab's load error: shown and logged as its texts say, the option enabled again.
     void reportLoadError(const TrevasolError& e);
     HandlerResult stopped(const QString& action, int saved);
+    HandlerResult stoppedSave(int committedBefore);
     // After a step's own messages: rewrites the rejected-rows workbook when the step turned
     // rows away (or took back rows it had), and tells the operator where. A failure to write
     // it is reported and logged; the step's outcome stands.

@@ -10,15 +10,14 @@
 class ImportSession;
 class StagingTable;
 
-// The result of a save: how many staged rows the store refused outright and how many were
-// saved without some of their dependent rows. Refused rows stay staged.
+// The result of a save: how many staged rows were not saved (skipped, or refused by the
+// store: a record is saved whole or not at all). Refused rows stay staged.
 struct SaveOutcome
 {
     int refused = 0;
-    int incomplete = 0;
     // Nothing was staged to save: the save warned and the tab reports no success.
     bool nothingStaged = false;
-    bool anyRefused() const { return refused > 0 || incomplete > 0; }
+    bool anyRefused() const { return refused > 0; }
 };
 
 // The names a record kind's tab goes by: the CLI's kind ("productos"), the tab caption and page

@@ -74,3 +74,18 @@ SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)
     StatementCache::Run run(m_statements);
     return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
 }
+
+SaveOutcome LayoutImporter::saveRows(const std::function<ImportStore::RowOutcome()>& insert)
+{
+    StatementCache::Run run(m_statements);
+    return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
+}
+
+bool LayoutImporter::droppedAsStored(const QString& reason, const QString& procedure)
+{
+    if (reason.isEmpty())
+        return false;
+    m_rejections.logCurrent(m_staging, ImportStep::Guardar, reason, QStringLiteral("FUPrincipal"),
+                            procedure);
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportStore.h"
 #include "Importer.h"
 #include "SheetLoader.h"
 #include "StatementCache.h"
@@ -38,6 +39,11 @@ protected:
     // Runs insert on each staged row in order and returns the save's outcome; the statements
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);
+    SaveOutcome saveRows(const std::function<ImportStore::RowOutcome()>& insert);
+    // Guardar's check, inside the locked group, for a row another import saved after this
+    // one's Verificar: when stored answers a reason, the row is logged with it (module
+    // "FUPrincipal", procedure), kept as rejected and dropped unsaved.
+    bool droppedAsStored(const QString& reason, const QString& procedure);
 
     const SheetLayout& m_layout;
     StatementCache m_statements;

@@ -23,6 +23,8 @@ TabTexts costTexts()
         QStringLiteral("Ocurrio un error al momento de actualizar los costos: %message %class");
     t.saveErrorText = QStringLiteral("Ocurrio un error al momento de actualizar los costos");
     t.saveEnablesVerify = false;
+    t.saveRefusedText =
+        QStringLiteral("Se omitieron %count productos. Revise la bitacora para mas información.");
     return t;
 }
 
@@ -44,20 +46,6 @@ StagingTable& CostImporter::staging()
 void CostImporter::buildStaging()
 {
     CostLayout::buildStaging(m_session);
-}
-
-QString CostImporter::refusedText(const SaveOutcome& outcome) const
-{
-    const QString tail = QStringLiteral(" Revise la bitacora para mas información.");
-    if (outcome.refused > 0 && outcome.incomplete > 0)
-        return QStringLiteral("Se omitieron ") + QString::number(outcome.refused) +
-               QStringLiteral(" productos y ") + QString::number(outcome.incomplete) +
-               QStringLiteral(" quedaron incompletos.") + tail;
-    if (outcome.refused > 0)
-        return QStringLiteral("Se omitieron ") + QString::number(outcome.refused) +
-               QStringLiteral(" productos.") + tail;
-    return QString::number(outcome.incomplete) +
-           QStringLiteral(" productos se actualizaron incompletos.") + tail;
 }
 
 QString CostImporter::CrearPlantillaCostos()

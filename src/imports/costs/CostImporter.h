@@ -20,7 +20,6 @@ public:
     bool load(const QString& path) override { return CargarCostos(path); }
     SaveOutcome save() override { return ActualizaCostos(); }
     // Counts the rows skipped and the products whose updates the store partly refused.
-    QString refusedText(const SaveOutcome& outcome) const override;
 
     QString CrearPlantillaCostos();
     // Whether the workbook is as wide as the start-up price lists + 7 columns.

@@ -96,7 +96,7 @@ SaveOutcome CostSaver::ActualizaCostos()
         if (updateCurrent(statements, outcome))
             groups.endRecord([&staged, id] { staged.deleteRowById(id); });
         else
-            groups.endRecord();
+            groups.undoRecord();
         // The row is still current unless its group committed at once and removed it.
         if (!staged.eof() && staged.rowId() == id)
             staged.next();
@@ -148,14 +148,20 @@ bool CostSaver::updateCurrent(Statements& statements, SaveOutcome& outcome)
     const double costo = staged.number(Costo);
     const int iva = staged.integer(Iva);
     const double ieps = staged.number(Ieps);
-    QString firstRefusal;
+    // The cost and the prices are one record: the first update the store refuses undoes the
+    // others, so no price keeps a profit factor computed from a cost that was not stored.
+    const auto refused = [&](const StoreStatement& statement) {
+        m_rejections.addCurrent(staged, ImportStep::Guardar, statement.refusalText());
+        ++outcome.refused;
+        return false;
+    };
     statements.cost.bind(QStringLiteral(":pCosto"), costo)
         .bind(QStringLiteral(":pIva"), double(iva))
         .bind(QStringLiteral(":pIeps"), ieps)
         .bind(QStringLiteral(":pProducto"), product);
     if (!statements.cost.execCommitted(
             refusal("Error al actualizar el costo del producto: ", description), module, procedure))
-        firstRefusal = statements.cost.refusalText();
+        return refused(statements.cost);
 
     const QList<PriceList>& lists = m_session.FDQPrecios;
     for (int k = 0; k < lists.size(); ++k) {
@@ -169,14 +175,8 @@ bool CostSaver::updateCurrent(Statements& statements, SaveOutcome& outcome)
             .bind(QStringLiteral(":pCosto"), costKey);
         if (!statements.price.execCommitted(
                 refusal("Error al actualizar el precio y la utilidad del producto: ", description),
-                module, procedure) &&
-            firstRefusal.isEmpty())
-            firstRefusal = statements.price.refusalText();
+                module, procedure))
+            return refused(statements.price);
     }
-
-    if (firstRefusal.isEmpty())
-        return true;
-    m_rejections.addCurrent(staged, ImportStep::Guardar, firstRefusal);
-    ++outcome.incomplete;
-    return false;
+    return true;
 }

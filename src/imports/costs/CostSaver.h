@@ -10,8 +10,8 @@ class ProductLookups;
 
 // Guardar of the costs tab: for each staged row, the product found by its description gets the
 // new cost and taxes in its cost row and, per start-up price list with a price in the row, the
-// new sale price and the profit factor. Each product's updates are one record; an updated row
-// leaves FDMActuCosto, a skipped or partly refused one stays with its reason.
+// new sale price and the profit factor. Each product's updates are one record, all or nothing;
+// an updated row leaves FDMActuCosto, a skipped or refused one stays with its reason.
 class CostSaver
 {
 public:
@@ -20,8 +20,8 @@ public:
     {
     }
 
-    // refused: rows skipped (no product, several products, no cost row); incomplete: rows whose
-    // updates the store partly refused. nothingStaged after "No hay informacion para actualizar.".
+    // refused: rows skipped (no product, several products, no cost row) or whose updates the
+    // store refused. nothingStaged after "No hay informacion para actualizar.".
     SaveOutcome ActualizaCostos();
 
     // The profit factor of a sale price over the cost with its taxes: margin type 1 is the

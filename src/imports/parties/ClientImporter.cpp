@@ -80,6 +80,8 @@ const QString kSelectZonas = QStringLiteral(R"(SELECT z."Nombre" FROM "Zonas" z)
 const QString kInsertZona =
     QStringLiteral(R"(INSERT INTO "Zonas" ("Nombre", "Status") VALUES (:pZona, 1))");
 const QString kSelectRazones = QStringLiteral(R"(SELECT c."Razon_Social" FROM "Clientes" c)");
+const QString kSelectRazon = QStringLiteral(
+    R"(SELECT FIRST 1 c."Cliente" FROM "Clientes" c WHERE c."Razon_Social" = :pRazonSocial)");
 const QString kMaxCliente = QStringLiteral(R"(SELECT MAX(c."Cliente") AS "MAX" FROM "Clientes" c)");
 const QString kSelectZona =
     QStringLiteral(R"(SELECT a."Zona" FROM "Zonas" a WHERE a."Nombre" = :pNombre)");
@@ -184,10 +186,19 @@ SaveOutcome ClientImporter::GuardarClientes()
     return saveRows([this] { return insertCurrent(); });
 }
 
-bool ClientImporter::insertCurrent()
+ImportStore::RowOutcome ClientImporter::insertCurrent()
 {
     StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("Razon Social"));
+    // Another import may have saved it since this one's Verificar; the turns make this look
+    // and the insert one step. An empty name matches none, as in Verificar.
+    if (!razonSocial.isEmpty() &&
+        m_statements.get(kSelectRazon)
+            .bind(QStringLiteral(":pRazonSocial"), razonSocial)
+            .exists() &&
+        droppedAsStored(QStringLiteral("Ya existe el cliente con la razon social: ") + razonSocial,
+                        QStringLiteral("GuardarClientes")))
+        return ImportStore::RowOutcome::Dropped;
     // A named zone that is not in the store (its creation failed) would leave the client at
     // zone 0: the client is refused instead and stays staged.
     const QString zoneName = row.text(QStringLiteral("Zona"));
@@ -198,7 +209,7 @@ bool ClientImporter::insertCurrent()
                                     QStringLiteral(". ERROR: la zona ") + zoneName +
                                     QStringLiteral(" no existe en la base de datos"),
                                 QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
-        return false;
+        return ImportStore::RowOutcome::Refused;
     }
     StoreStatement& insert = m_statements.get(kInsertCliente);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
@@ -229,7 +240,8 @@ bool ClientImporter::insertCurrent()
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
     if (saved && insert.next())
         m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
-    return rejectUnlessSaved(saved, insert);
+    return rejectUnlessSaved(saved, insert) ? ImportStore::RowOutcome::Saved
+                                            : ImportStore::RowOutcome::Refused;
 }
 
 int ClientImporter::nextClientCode()

@@ -30,7 +30,7 @@ public:
     int DaIdUsuario(const QString& nombre);
 
 private:
-    bool insertCurrent();
+    ImportStore::RowOutcome insertCurrent();
     // DaClaveCliente + 1, read once per group of records and counted on from the keys the
     // group's own inserts return: the group holds the writers' turn, and reading the largest
     // key for every client would cost a pass over the whole table each.

@@ -62,6 +62,10 @@ TabTexts makeTexts()
 
 const QString kSelectProveedores =
     QStringLiteral(R"(SELECT p."Razon_Social", p."RFC" FROM "Proveedores" p)");
+// Empty names and RFCs travel as NULL: they match no stored one, as in Verificar.
+const QString kSelectProveedor =
+    QStringLiteral(R"(SELECT FIRST 1 p."Razon_Social" FROM "Proveedores" p )"
+                   R"(WHERE p."Razon_Social" = :pRazonSocial OR p."RFC" = :pRFC)");
 const QString kMaxProveedor =
     QStringLiteral(R"(SELECT MAX(p."Proveedor") AS "Proveedor" FROM "Proveedores" p)");
 
@@ -117,10 +121,33 @@ SaveOutcome SupplierImporter::GuardarProveedores()
     return saveRows([this] { return insertCurrent(); });
 }
 
-bool SupplierImporter::insertCurrent()
+QString SupplierImporter::storedReason()
+{
+    const StagingTable& row = staging();
+    const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+    const QString rfc = row.text(QStringLiteral("RFC"));
+    const auto orNull = [](const QString& text) {
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    };
+    StoreStatement& select = m_statements.get(kSelectProveedor);
+    select.bind(QStringLiteral(":pRazonSocial"), orNull(razonSocial))
+        .bind(QStringLiteral(":pRFC"), orNull(rfc))
+        .exec();
+    if (!select.next())
+        return {};
+    return select.text(0) == razonSocial
+               ? QStringLiteral("Ya existe el proveedor con la razon social: ") + razonSocial
+               : QStringLiteral("Ya existe el proveedor con el RFC: ") + rfc;
+}
+
+ImportStore::RowOutcome SupplierImporter::insertCurrent()
 {
     StagingTable& row = staging();
     const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+    // Another import may have saved it since this one's Verificar; the turns make this look
+    // and the insert one step.
+    if (droppedAsStored(storedReason(), QStringLiteral("GuardarProveedores")))
+        return ImportStore::RowOutcome::Dropped;
     const int key = DaIdProveedor() + 1;
     StoreStatement& insert = m_statements.get(kInsertProveedor);
     insert.bind(QStringLiteral(":pNombre"), row.text(QStringLiteral("Nombre")))
@@ -147,7 +174,8 @@ bool SupplierImporter::insertCurrent()
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"),
         ImportStore::nextKeyOnClash(insert, QStringLiteral(":pProveedor"), key,
                                     [this] { return DaIdProveedor(); }));
-    return rejectUnlessSaved(saved, insert);
+    return rejectUnlessSaved(saved, insert) ? ImportStore::RowOutcome::Saved
+                                            : ImportStore::RowOutcome::Refused;
 }
 
 int SupplierImporter::DaIdProveedor()

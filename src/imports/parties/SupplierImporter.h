@@ -27,5 +27,7 @@ public:
     int DaIdProveedor();
 
 private:
-    bool insertCurrent();
+    ImportStore::RowOutcome insertCurrent();
+    // Why the current row is in the store already (its business name or RFC), or empty.
+    QString storedReason();
 };

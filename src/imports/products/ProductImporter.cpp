@@ -29,6 +29,8 @@ TabTexts productTexts()
         QStringLiteral("Ocurrio un error al momento de guardar los productos: %message %class");
     texts.saveErrorText =
         QStringLiteral("Ocurrio un error al guardar los productos.%message %class");
+    texts.saveRefusedText = QStringLiteral(
+        "No se guardaron %count productos. Revise la bitacora para mas información.");
     return texts;
 }
 
@@ -87,18 +89,4 @@ void ProductImporter::verify()
 SaveOutcome ProductImporter::save()
 {
     return ProductSaver(m_session, m_rejections).BuscaProducto();
-}
-
-QString ProductImporter::refusedText(const SaveOutcome& outcome) const
-{
-    const QString tail = QStringLiteral(" Revise la bitacora para mas información.");
-    if (outcome.refused > 0 && outcome.incomplete > 0)
-        return QStringLiteral("No se guardaron ") + QString::number(outcome.refused) +
-               QStringLiteral(" productos y ") + QString::number(outcome.incomplete) +
-               QStringLiteral(" quedaron incompletos.") + tail;
-    if (outcome.refused > 0)
-        return QStringLiteral("No se guardaron ") + QString::number(outcome.refused) +
-               QStringLiteral(" productos.") + tail;
-    return QString::number(outcome.incomplete) +
-           QStringLiteral(" productos se guardaron incompletos.") + tail;
 }

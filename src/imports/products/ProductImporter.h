@@ -23,7 +23,6 @@ public:
     void verify() override;
     SaveOutcome save() override;
     // Counts both the products not saved and those saved without some of their rows.
-    QString refusedText(const SaveOutcome& outcome) const override;
 
 private:
     TabTexts m_texts;

@@ -25,14 +25,15 @@ const QString module = QStringLiteral("FUPrincipal");
 const QString insertProcedure = QStringLiteral("BuscaProducto");
 const QString existsProcedure = QStringLiteral("BuscaProductos");
 
-// Halves go to the even neighbour: 15.5 and 16.5 both give 16.
-int roundHalfEven(double value)
+// Halves go to the even neighbour: 15.5 and 16.5 both give 16. Kept a double, so a value too
+// large for the column reaches the store and is refused there.
+double roundHalfEven(double value)
 {
     double whole = std::floor(value);
     const double fraction = value - whole;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
         whole += 1.0;
-    return int(whole);
+    return whole;
 }
 
 // A copy of the staged row, so the row can leave the staging table once its product is saved.
@@ -276,11 +277,14 @@ SaveOutcome ProductSaver::BuscaProducto()
     const QDate today = QDate::currentDate();
     const QString rangos = m_session.NumPrecios > 2 ? QStringLiteral("S") : QStringLiteral("N");
 
-    // The rows that hang on a saved product; false when the store refused one of them.
-    auto saveDependentRows = [&](int id, const StagedProduct& product, int group) {
+    // The rows that hang on a saved product. Returns the refusal of the first one the store
+    // turns away (the rest are not tried), empty when all were taken.
+    auto saveDependentRows = [&](int id, const StagedProduct& product, int group) -> QString {
         const QString& description = product.text(Descripcion);
         const QString idText = QString::number(id);
-        bool complete = true;
+        const auto refused = [](const StoreStatement& statement) {
+            return statement.refusalText();
+        };
 
         for (const Warehouse& warehouse : warehouses) {
             if (lookups.ExisteExistencia(id, warehouse.almacen)) {
@@ -299,9 +303,10 @@ SaveOutcome ProductSaver::BuscaProducto()
                 .bind(QStringLiteral(":pUbicacion"), product.text(Ubicacion))
                 .bind(QStringLiteral(":pPuntoR"), product.number(PuntoReorden))
                 .bind(QStringLiteral(":pMostrar"), show);
-            complete &= insertStock.execCommitted(
-                refusal("Error al insertar la existencia del producto: ", description, " ERROR: "),
-                module, insertProcedure);
+            if (!insertStock.execCommitted(refusal("Error al insertar la existencia del producto: ",
+                                                   description, " ERROR: "),
+                                           module, insertProcedure))
+                return refused(insertStock);
         }
 
         if (lookups.ExistePresentacion(id, product.text(Medida))) {
@@ -314,10 +319,11 @@ SaveOutcome ProductSaver::BuscaProducto()
                 .bind(QStringLiteral(":pCodigoBarra"),
                       barCode.isEmpty() ? product.text(ClaveProducto) : barCode)
                 .bind(QStringLiteral(":pDescripcion"), description);
-            complete &= insertPresentation.execCommitted(
-                refusal("Error al insertar la presentacion del producto: ", description,
-                        ". ERROR: "),
-                module, insertProcedure);
+            if (!insertPresentation.execCommitted(
+                    refusal("Error al insertar la presentacion del producto: ", description,
+                            ". ERROR: "),
+                    module, insertProcedure))
+                return refused(insertPresentation);
         }
 
         if (lookups.ExisteCosto(id)) {
@@ -327,16 +333,23 @@ SaveOutcome ProductSaver::BuscaProducto()
                 .bind(QStringLiteral(":pCosto"), product.number(Costo))
                 .bind(QStringLiteral(":pIva"), roundHalfEven(product.number(IVA)))
                 .bind(QStringLiteral(":pIeps"), product.number(IEPS));
-            complete &= insertCost.execCommitted(
-                refusal("Error al insertar el costo del producto: ", description, ". ERROR: "),
-                module, insertProcedure);
+            if (!insertCost.execCommitted(
+                    refusal("Error al insertar el costo del producto: ", description, ". ERROR: "),
+                    module, insertProcedure))
+                return refused(insertCost);
         }
 
         // The cost row is settled now: its key is asked once for every list, and seen even
-        // before its group commits. Without a cost row the price rows have nothing to hang on.
+        // before its group commits.
         const int cost = priceLists.isEmpty() ? 0 : lookups.DaIdCosto(id);
-        if (cost <= 0 && !priceLists.isEmpty())
-            return false;
+        if (cost <= 0 && !priceLists.isEmpty()) {
+            // Without a cost row the price rows have nothing to hang on.
+            const QString text =
+                QStringLiteral("Error al insertar el costo precio del producto: ") + description +
+                QStringLiteral(". ERROR: el costo no existe en la base de datos");
+            Bitacora(text, module, insertProcedure);
+            return text;
+        }
         for (const PriceColumns& list : priceLists) {
             if (lookups.ExisteCostoPrecio(cost, list.precio)) {
                 logExisting(QStringLiteral("Ya existe el costo precio del producto: ") + idText +
@@ -348,17 +361,18 @@ SaveOutcome ProductSaver::BuscaProducto()
                 .bind(QStringLiteral(":pPrecioVenta"), product.dynamicNumber(list.priceField))
                 .bind(QStringLiteral(":pUtilidad"), 0)
                 .bind(QStringLiteral(":pRango"), product.dynamicNumber(list.priceField + 1));
-            complete &= insertCostPrice.execCommitted(
-                refusal("Error al insertar el costo precio del producto: ", description,
-                        ". ERROR: "),
-                module, insertProcedure);
+            if (!insertCostPrice.execCommitted(
+                    refusal("Error al insertar el costo precio del producto: ", description,
+                            ". ERROR: "),
+                    module, insertProcedure))
+                return refused(insertCostPrice);
         }
-
-        return complete;
+        return QString();
     };
 
     // A product with its stock, presentation, cost and cost-price rows is one record: it is
-    // committed whole with its group, and its staged row leaves the table then.
+    // committed whole with its group, and its staged row leaves the table then. When the store
+    // refuses any of its rows the whole record is undone and the row stays staged.
     RecordGroups groups(connection);
     staged.first();
     ProgressScope progress(staged.rowCount());
@@ -385,7 +399,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                                  QStringLiteral(" no existe en la base de datos");
             m_rejections.logCurrent(staged, ImportStep::Guardar, text, module, insertProcedure);
             ++outcome.refused;
-            groups.endRecord();
+            groups.undoRecord();
             staged.next();
             continue;
         }
@@ -405,22 +419,25 @@ SaveOutcome ProductSaver::BuscaProducto()
             .bind(QStringLiteral(":pMedidaCompra"), product.text(MedidaCompra))
             .bind(QStringLiteral(":pNegativos"), product.text(PermitirNegativos))
             .bind(QStringLiteral(":pClaveSAT"), product.text(ClaveSAT));
-        const bool saved = insertProduct.execCommitted(
-            refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
-            insertProcedure);
-        // A refused product writes nothing else and stays staged for the operator to see and
-        // to save again; a saved one leaves the table when its group commits.
-        if (!saved) {
-            m_rejections.addCurrent(staged, ImportStep::Guardar, insertProduct.refusalText());
+        QString refusedText;
+        if (!insertProduct.execCommitted(
+                refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
+                insertProcedure)) {
+            refusedText = insertProduct.refusalText();
+        } else if (insertProduct.next()) {
+            // The new key comes from the insert itself, never from a look-up by description.
+            if (const int id = insertProduct.value(0).toInt(); id > 0)
+                refusedText = saveDependentRows(id, product, group);
+        }
+        // A refused record leaves nothing in the store and stays staged for the operator to
+        // see and to save again; a saved one leaves the table when its group commits.
+        if (!refusedText.isEmpty()) {
+            m_rejections.addCurrent(staged, ImportStep::Guardar, refusedText);
             ++outcome.refused;
-            groups.endRecord();
+            groups.undoRecord();
             staged.next();
             continue;
         }
-        // The new key comes from the insert itself, never from a look-up by description.
-        const int id = insertProduct.next() ? insertProduct.value(0).toInt() : 0;
-        if (id > 0 && !saveDependentRows(id, product, group))
-            ++outcome.incomplete;
         groups.endRecord([&staged, rowId] { staged.deleteRowById(rowId); });
         if (!staged.eof() && staged.rowId() == rowId)
             staged.next();

@@ -7,6 +7,7 @@
 #include "DaIdTipoCaracteristica.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "KeysByName.h"
 #include "Messages.h"
 #include "RecordGroups.h"
 #include "SheetLayout.h"
@@ -77,6 +78,15 @@ const QString kInsertTipo = QStringLiteral(
 const QString kInsertCaracteristica =
     QStringLiteral(R"(insert into "Caracteristicas" ("Clave", "Descripcion", "Tipo")
 values (:pClave, :pDescripcion, :pTipo) returning "Id")");
+// The catalogues are read once per run; a name they lack is asked again inside the locked
+// group just before it is created, as another import may have created it meanwhile.
+const QString kSelectTipo = QStringLiteral(
+    R"(select first 1 t."Id" from "Tipo_Caracteristicas" t where t."Descripcion" = :pNombre)");
+const QString kSelectCaracteristica =
+    QStringLiteral(R"(select first 1 c."Id" from "Caracteristicas" c where c."Clave" = :pNombre)");
+const QString kSelectLink = QStringLiteral(
+    R"(select first 1 1 from "Caracteristicas_Grupo" cg where cg."Caracteristica" = :pCarac )"
+    R"(and cg."Grupo" = :pGrupo)");
 const QString kSelectLinks =
     QStringLiteral(R"(select cg."Caracteristica", cg."Grupo" from "Caracteristicas_Grupo" cg)");
 const QString kInsertLink = QStringLiteral(
@@ -157,6 +167,15 @@ void CharacteristicImporter::ValidarCaracteristicas()
     DaIdCaracteristica daIdCaracteristica(connection);
     StoreStatement insertType(connection, kInsertTipo);
     StoreStatement insertCharacteristic(connection, kInsertCaracteristica);
+    StoreStatement selectType(connection, kSelectTipo);
+    StoreStatement selectCharacteristic(connection, kSelectCaracteristica);
+    // A key the run's catalogue lacks, asked of the store now; remembered when found.
+    const auto storedKey = [](StoreStatement& select, KeysByName& keys, const QString& name) {
+        const int key = select.bind(QStringLiteral(":pNombre"), name).lookupInt();
+        if (key > 0)
+            keys.remember(name, key);
+        return key;
+    };
     // The largest group key, read once: groups created here are counted in memory, so a key
     // never depends on reading back a group whose record has not been committed yet.
     int highestGroup = -1;
@@ -172,7 +191,11 @@ void CharacteristicImporter::ValidarCaracteristicas()
         const QString descripcion = staged.text(kDescripcion);
         const int idGrupo = groups.DaIdGrupo(grupo);
         int idTipo = daIdTipoCaracteristica(tipo);
-        const int idCaracteristica = daIdCaracteristica(clave);
+        int idCaracteristica = daIdCaracteristica(clave);
+        if (idTipo == 0 && !tipo.isEmpty())
+            idTipo = storedKey(selectType, daIdTipoCaracteristica, tipo);
+        if (idCaracteristica == 0 && !clave.isEmpty())
+            idCaracteristica = storedKey(selectCharacteristic, daIdCaracteristica, clave);
 
         if (idGrupo == 0 && grupo.isEmpty()) {
             logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") + clave +
@@ -251,9 +274,10 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             links.insert(linkKey(select.value(0).toInt(), select.value(1).toInt()));
     }
 
+    using ImportStore::RowOutcome;
     auto skip = [&](const QString& text) {
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kSaveModule, kSaveProcedure);
-        return false;
+        return RowOutcome::Refused;
     };
     const int notSaved = ImportStore::saveStagedRows(connection, staged, [&] {
         const QString clave = staged.text(kClave);
@@ -269,28 +293,45 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             return skip(QStringLiteral("Se omite la caracteristica ") + clave +
                         QStringLiteral(" del grupo ") + grupo +
                         QStringLiteral(" porque el grupo no existe."));
+        // A link the store holds is the row itself: it is logged and leaves the table, with
+        // nothing of it to give back.
+        const auto alreadyLinked = [&] {
+            Bitacora(QStringLiteral("Se omite la caracteristica ") + clave +
+                         QStringLiteral(" del grupo ") + grupo +
+                         QStringLiteral(" porque ya esta ligada al grupo."),
+                     kSaveModule, kSaveProcedure);
+            return RowOutcome::Dropped;
+        };
         const quint64 link = linkKey(idCaracteristica, idGrupo);
         if (links.contains(link))
-            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
-                        QStringLiteral(" del grupo ") + grupo +
-                        QStringLiteral(" porque ya esta ligada al grupo."));
+            return alreadyLinked();
 
         StoreStatement& insert = m_statements.get(kInsertLink);
         insert.bind(QStringLiteral(":pCarac"), idCaracteristica)
             .bind(QStringLiteral(":pGrupo"), idGrupo);
+        // The link's key is the pair: a clash means another import linked it meanwhile.
+        bool linkedMeanwhile = false;
         const bool saved = insert.execCommitted(
             [&descripcion](const StoreError& e) -> QString {
                 return QStringLiteral("Error al insertar la caracteristica por grupo: ") +
                        descripcion + QStringLiteral(". ERROR: ") + e.className() +
                        QStringLiteral("--") + e.message();
             },
-            kSaveModule, kSaveProcedure);
+            kSaveModule, kSaveProcedure,
+            [&] {
+                linkedMeanwhile = m_statements.get(kSelectLink)
+                                      .bind(QStringLiteral(":pCarac"), idCaracteristica)
+                                      .bind(QStringLiteral(":pGrupo"), idGrupo)
+                                      .exists();
+                return linkedMeanwhile ? StoreStatement::Clash::Settled
+                                       : StoreStatement::Clash::Refuse;
+            });
         if (!saved) {
             m_rejections.addCurrent(staged, ImportStep::Guardar, insert.refusalText());
-            return false;
+            return RowOutcome::Refused;
         }
         links.insert(link);
-        return true;
+        return linkedMeanwhile ? alreadyLinked() : RowOutcome::Saved;
     });
     return SaveOutcome{notSaved};
 }

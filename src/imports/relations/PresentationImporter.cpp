@@ -75,6 +75,9 @@ const QString kSelectUnidades =
     QStringLiteral(R"(select u."Unidad", u."Unidad" from "Unidades" u)");
 const QString kSelectPresentaciones = QStringLiteral(
     R"(select pre."Producto", pre."Unidad", pre."Codigo_Barras" from "Presentaciones" pre)");
+const QString kSelectPresentacion = QStringLiteral(
+    R"(select first 1 1 from "Presentaciones" pre where pre."Producto" = :pProducto )"
+    R"(and pre."Unidad" = :pUnidad and pre."Codigo_Barras" = :pCodigoBarras)");
 const QString kInsertPresentacion = QStringLiteral(R"(insert into "Presentaciones" (
     "Producto", "Unidad", "FactorConversion", "Codigo_Barras", "Vender", "Descripcion")
 values (:pProducto, :pUnidad, :pFactor, :pCodigoBarras, :pVender, :pDescripcion))");
@@ -215,9 +218,10 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
     // not write a presentation the store holds, nor one an earlier row of this save wrote.
     QSet<QString> stored = readStoredPresentations();
 
-    auto skip = [&](const QString& text) {
+    using ImportStore::RowOutcome;
+    auto skip = [&](const QString& text, RowOutcome outcome) {
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kModule, kSaveProcedure);
-        return false;
+        return outcome;
     };
     const int notSaved = ImportStore::saveStagedRows(m_session.FDCConexion, staged, [&] {
         const QString producto = staged.text(kProducto);
@@ -226,12 +230,21 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
         const int iProducto = daIdProductoClave(producto);
         if (iProducto <= 0)
             return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
-                        QStringLiteral(" porque el producto no existe en el catalogo."));
+                            QStringLiteral(" porque el producto no existe en el catalogo."),
+                        RowOutcome::Refused);
+        // The set read at the start, then the store inside the locked group: another import
+        // may have saved it since.
         const QString key = presentationKey(iProducto, unidad, codigo);
-        if (stored.contains(key))
+        if (stored.contains(key) || m_statements.get(kSelectPresentacion)
+                                        .bind(QStringLiteral(":pProducto"), iProducto)
+                                        .bind(QStringLiteral(":pUnidad"), unidad)
+                                        .bind(QStringLiteral(":pCodigoBarras"), codigo)
+                                        .exists())
             return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
-                        QStringLiteral(" con unidad: ") + unidad + QStringLiteral(" y codigo: ") +
-                        codigo + QStringLiteral(" porque ya existe en el catalogo."));
+                            QStringLiteral(" con unidad: ") + unidad +
+                            QStringLiteral(" y codigo: ") + codigo +
+                            QStringLiteral(" porque ya existe en el catalogo."),
+                        RowOutcome::Dropped);
 
         StoreStatement& insert = m_statements.get(kInsertPresentacion);
         insert.bind(QStringLiteral(":pProducto"), iProducto)
@@ -249,10 +262,10 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
             kModule, kSaveProcedure);
         if (!saved) {
             m_rejections.addCurrent(staged, ImportStep::Guardar, insert.refusalText());
-            return false;
+            return RowOutcome::Refused;
         }
         stored.insert(key);
-        return true;
+        return RowOutcome::Saved;
     });
     return SaveOutcome{notSaved};
 }

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "Bitacora.h"
 #include "ImportSession.h"
+#include "RecordGroups.h"
 #include "RecordingOperator.h"
 #include "RejectedRowsFile.h"
 #include "StagingTable.h"
@@ -91,7 +92,7 @@ public:
                 m_rejections.addCurrent(m_table, ImportStep::Guardar, QStringLiteral("rehusado"));
         }
         run(saveStep);
-        return SaveOutcome{refused, 0};
+        return SaveOutcome{refused};
     }
     QStringList templateHeaders() const override { return {QStringLiteral("NOMBRE")}; }
 
@@ -318,22 +319,28 @@ private Q_SLOTS:
     }
 
     // A stop asked during Verificar or Guardar ends the step at a record boundary: no box, the
-    // rows not reached stay staged, and the report says how many were saved.
+    // rows not reached stay staged, and the report says how many were saved; rows dropped as
+    // stored already were not saved.
     void aStopEndsTheStepAndKeepsTheRest_data()
     {
         QTest::addColumn<bool>("saving");
+        QTest::addColumn<bool>("dropOne");
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("procedure");
         QTest::newRow("Verificar")
-            << false << "Se detuvo a peticion del usuario: 0 guardados, 3 pendientes."
+            << false << false << "Se detuvo a peticion del usuario: 0 guardados, 3 pendientes."
             << "BBVerificarPruebaClick";
-        QTest::newRow("Guardar") << true
+        QTest::newRow("Guardar") << true << false
                                  << "Se detuvo a peticion del usuario: 1 guardados, 2 pendientes."
                                  << "BBGuardarPruebaClick";
+        QTest::newRow("Guardar, one dropped as stored")
+            << true << true << "Se detuvo a peticion del usuario: 1 guardados, 1 pendientes."
+            << "BBGuardarPruebaClick";
     }
     void aStopEndsTheStepAndKeepsTheRest()
     {
         QFETCH(bool, saving);
+        QFETCH(bool, dropOne);
         QFETCH(QString, report);
         QFETCH(QString, procedure);
         RecordingOperator op;
@@ -342,8 +349,16 @@ private Q_SLOTS:
         m_controls.setPath(QStringLiteral("/d/a.xls"));
         const auto stopAfterOne = [&] {
             if (saving) {
-                m_table->first();
-                m_table->deleteRow(); // one record saved before the stop
+                // One record saved before the stop, and perhaps one row found stored already.
+                RecordGroups groups(m_session->FDCConexion);
+                const auto leaveFirst = [&] {
+                    m_table->first();
+                    m_table->deleteRow();
+                };
+                groups.endRecord(leaveFirst);
+                if (dropOne)
+                    groups.undoRecord(leaveFirst);
+                groups.finish();
             }
             StopRequest::request(SIGINT);
         };
@@ -356,11 +371,27 @@ private Q_SLOTS:
         QCOMPARE(m_workflow->stopReport(), report);
         QVERIFY(log().contains(QStringLiteral(" ==> ") + report + QStringLiteral(" ==> ") +
                                QStringLiteral("FUPrincipal ==>") + procedure));
-        QCOMPARE(m_table->rowCount(), saving ? 2 : 3);
+        QCOMPARE(m_table->rowCount(), saving ? (dropOne ? 1 : 2) : 3);
         QCOMPARE(m_controls.path(), QStringLiteral("/d/a.xls"));
         // A stopped Verificar does not open Guardar.
         QCOMPARE(m_controls.isButtonEnabled(TabButton::Guardar), saving);
         QCOMPARE(m_controls.isButtonEnabled(TabButton::Verificar), !saving);
+    }
+
+    // A stop that ends a wait for another program arrives as an error: it is reported as the
+    // stop it is (no box, the stop report, the signal's status), not as a failed save.
+    void aStopThatEndsAWaitIsAStop()
+    {
+        RecordingOperator op;
+        m_importer->addRow(QStringLiteral("uno"));
+        m_importer->duringSave = [] { StopRequest::request(SIGTERM); };
+        m_importer->saveStep = Step::Throw;
+        QCOMPARE(m_workflow->guardarClick(), HandlerResult::Stopped);
+        QVERIFY(op.lines().isEmpty());
+        QCOMPARE(m_workflow->stopReport(),
+                 QStringLiteral("Se detuvo a peticion del usuario: 0 guardados, 1 pendientes."));
+        QCOMPARE(m_table->rowCount(), 1);
+        QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
     }
 
     void guardarErrorKeepsTheRows()

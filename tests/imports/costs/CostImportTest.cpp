@@ -436,36 +436,69 @@ private Q_SLOTS:
         QCOMPARE(rows, (QList<int>{2, 3, 4}));
     }
 
-    // Updates the store refuses are logged and counted; the product's other updates are kept.
-    void refusedUpdatesAreCounted()
+    // A product's cost and prices are one record: a value the store refuses (too large for its
+    // column, or turned away) undoes every update of that product, which stays staged with the
+    // refused statement's reason; the other product is updated.
+    void aRefusedUpdateUndoesItsProductAlone_data()
     {
+        QTest::addColumn<QStringList>("refresco");
+        QTest::addColumn<bool>("refuseSecondList");
+        QTest::addColumn<QString>("reason");
+        const QString cost = "Error al actualizar el costo del producto: REFRESCO COLA 600 ML";
+        const QString price = "Error al actualizar el precio y la utilidad del producto: "
+                              "REFRESCO COLA 600 ML";
+        QTest::newRow("cost too large")
+            << row("REF600", "REFRESCO COLA 600 ML", "1E16", "16", "0", {"145", "140"}) << false
+            << cost;
+        QTest::newRow("tax too large")
+            << row("REF600", "REFRESCO COLA 600 ML", "100", "1000000", "0", {"145", "140"}) << false
+            << cost;
+        QTest::newRow("first price too large")
+            << row("REF600", "REFRESCO COLA 600 ML", "100", "16", "0", {"1E16", "140"}) << false
+            << price;
+        QTest::newRow("second price refused")
+            << row("REF600", "REFRESCO COLA 600 ML", "100", "16", "0", {"145", "140"}) << true
+            << price;
+    }
+
+    void aRefusedUpdateUndoesItsProductAlone()
+    {
+        QFETCH(QStringList, refresco);
+        QFETCH(bool, refuseSecondList);
+        QFETCH(QString, reason);
         ProductFixture f;
-        f.store.refuseRows(QStringLiteral("Costo_Precio"), QStringLiteral("Precio"),
-                           QStringLiteral("2"));
+        if (refuseSecondList)
+            f.store.refuseRows(QStringLiteral("Costo_Precio"), QStringLiteral("Precio"),
+                               QStringLiteral("2"));
+        const QString refrescoRows =
+            QStringLiteral(R"(where a."Descripcion" = 'REFRESCO COLA 600 ML')");
+        const QStringList before = costsAndPrices(f, refrescoRows);
         RecordingControls controls;
         ImportWorkflow workflow(costs(f), controls);
         controls.nextWorkbook = costWorkbook(
-            f, {row("REF600", "REFRESCO COLA 600 ML", "100", "16", "0", {"145", "140"}),
-                row("ACE1L", "ACEITE DE CANOLA 1 LT", "100", "16", "0", {"145", "140"})});
+            f, {row("AZU1K", "AZÚCAR DE CAÑA 1 KG", "100", "16", "0", {"145", ""}), refresco});
         QCOMPARE(workflow.buscarClick(), HandlerResult::Succeeded);
         f.op.clear();
         QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
-        // Then where the rows that were not updated went back to the operator.
-        QCOMPARE(f.op.lines().size(), 3);
-        QVERIFY(f.op.lines().at(2).startsWith(
-            QStringLiteral("Información: Los renglones rechazados se escribieron en: ")));
         QCOMPARE(f.op.lines().mid(0, 2),
                  (QStringList{"Información: Costos actualizados.",
-                              "Advertencia: 2 productos se actualizaron incompletos. Revise la "
-                              "bitacora para mas información."}));
-        QCOMPARE(priceOf(f, 1, 1), QStringLiteral("145"));
-        QCOMPARE(priceOf(f, 1, 2), QStringLiteral("13.5"));
+                              "Advertencia: Se omitieron 1 productos. Revise la bitacora para mas "
+                              "información."}));
+        // Nothing of the refused product changed, not its cost nor any price or factor.
+        QCOMPARE(costsAndPrices(f, refrescoRows), before);
+        QCOMPARE(
+            number(f.store.scalar(R"(select "Costo_Actual" from "Costos" where "Producto" = 3)")),
+            QStringLiteral("100"));
+
         const QStringList refused = f.log(QStringLiteral("ActualizaCostos"));
-        QCOMPARE(refused.size(), 2);
-        QVERIFY(refused[0].startsWith("Error al actualizar el precio y la utilidad del producto: "
-                                      "REFRESCO COLA 600 ML ERROR: "));
-        QCOMPARE(f.session.FDMActuCosto.rowCount(), 2);
-        QVERIFY(refused[0].startsWith(f.session.FDMActuCosto.reasonAt(0)));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].startsWith(reason), qPrintable(refused[0]));
+        StagingTable& staged = f.session.FDMActuCosto;
+        QCOMPARE(staged.rowCount(), 1);
+        QVERIFY(refused[0].startsWith(staged.reasonAt(0)));
+        const QList<RejectedRow> rejected = costs(f).rejections().rows();
+        QCOMPARE(rejected.size(), 1);
+        QCOMPARE(rejected[0].sheetRow, 3);
     }
 
     // Guardar with nothing staged says only that, and is a failure for the CLI.

@@ -288,6 +288,50 @@ private Q_SLOTS:
             1);
     }
 
+    // Guardar asks the store again, inside its locked group: a client another import saved
+    // after Verificar is dropped and logged, not saved twice nor counted as refused.
+    void aClientSavedMeanwhileIsDroppedNotSavedTwice()
+    {
+        PartyFixture f;
+        load(f, {client(QStringLiteral("NUEVA SA")), client(QStringLiteral("YA GUARDADA SA"))});
+        f.store.exec(QStringLiteral(
+            R"(insert into "Clientes" ("Razon_Social", "Status") values ('YA GUARDADA SA', 1))"));
+        ClientImporter& clients = f.importer<ClientImporter>("clientes");
+        QCOMPARE(clients.GuardarClientes().refused, 0);
+        QVERIFY(f.session.FDMClientes.isEmpty());
+        QCOMPARE(f.store
+                     .scalar(R"(select count(*) from "Clientes"
+                                   where "Razon_Social" in ('NUEVA SA', 'YA GUARDADA SA'))")
+                     .toInt(),
+                 2);
+        QCOMPARE(f.logLines(QStringLiteral("Ya existe el cliente con la razon social: YA GUARDADA "
+                                           "SA"))
+                     .size(),
+                 1);
+    }
+
+    // A credit limit too large for its column refuses that client alone: it stays staged with
+    // the store's reason and goes to the rejected rows; the clients around it are saved.
+    void aValueTooLargeRefusesTheClientAlone()
+    {
+        PartyFixture f;
+        const QStringList tooLarge = PartyFixture::row(
+            kWidth, {{RazonSocial, QStringLiteral("GRANDE SA")}, {Limite, "10000000000000000"}});
+        load(f, {client(QStringLiteral("BUENA SA")), tooLarge, client(QStringLiteral("OTRA SA"))});
+        ClientImporter& clients = f.importer<ClientImporter>("clientes");
+        QCOMPARE(clients.GuardarClientes().refused, 1);
+        QCOMPARE(stagedNames(f.session.FDMClientes), QStringList{QStringLiteral("GRANDE SA")});
+        QCOMPARE(f.store
+                     .scalar(R"(select count(*) from "Clientes"
+                                   where "Razon_Social" in ('BUENA SA', 'OTRA SA', 'GRANDE SA'))")
+                     .toInt(),
+                 2);
+        QCOMPARE(clients.rejections().rows().size(), 1);
+        QVERIFY2(clients.rejections().rows()[0].reason.startsWith(
+                     QStringLiteral("Error al insertar el cliente: GRANDE SA. ERROR: StoreError--")),
+                 qPrintable(clients.rejections().rows()[0].reason));
+    }
+
     // A client already stored and one the store refuses come back in a workbook of the
     // template's layout with their step and reason; fixed, that workbook loads, verifies and
     // saves through the same tab, and then nothing is turned away and nothing written.

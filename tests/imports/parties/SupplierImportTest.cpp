@@ -138,6 +138,33 @@ private Q_SLOTS:
                  (QStringList{"/X4", "SIN RFC/", "distribuidora del golfo sa de cv/X3"}));
     }
 
+    // Guardar asks the store again, inside its locked group: a supplier another import saved
+    // after Verificar (by name or by RFC) is dropped and logged, not saved twice nor counted as
+    // refused; empty names and RFCs match nothing, as in Verificar.
+    void aSupplierSavedMeanwhileIsDroppedNotSavedTwice()
+    {
+        PartyFixture f;
+        f.store.exec(R"(insert into "Proveedores" ("Proveedor", "Razon_Social", "RFC", "Status")
+                        values (7, '', '', 1))");
+        load(f, {supplier("YA POR NOMBRE", "N1"), supplier("NUEVO", "YAPORRFC"),
+                 supplier("", "N3"), supplier("SIN RFC", "")});
+        // Another import saves two of them after this one's Verificar.
+        f.store.exec(R"(insert into "Proveedores" ("Proveedor", "Razon_Social", "RFC", "Status")
+                        values (8, 'YA POR NOMBRE', 'OTRO1', 1))");
+        f.store.exec(R"(insert into "Proveedores" ("Proveedor", "Razon_Social", "RFC", "Status")
+                        values (9, 'OTRO', 'YAPORRFC', 1))");
+        SupplierImporter& suppliers = f.importer<SupplierImporter>("proveedores");
+        QCOMPARE(suppliers.GuardarProveedores().refused, 0);
+        QVERIFY(f.session.FDMProveedor.isEmpty());
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Proveedores" where "Proveedor" > 9)")
+                     .toInt(),
+                 2);
+        QCOMPARE(f.loggedTexts(QStringLiteral("GuardarProveedores")),
+                 (QStringList{"Ya existe el proveedor con el RFC: YAPORRFC",
+                              "Ya existe el proveedor con la razon social: YA POR NOMBRE"}));
+        QCOMPARE(suppliers.rejections().rows().size(), 2);
+    }
+
     void keysFollowTheLargestKey_data()
     {
         QTest::addColumn<bool>("emptyTable");

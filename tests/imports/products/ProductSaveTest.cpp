@@ -27,8 +27,8 @@ private Q_SLOTS:
     void nothingNewWarns();
     void existingRowsAreNotWrittenAgain();
     void refusalsAreLoggedAndReported();
-    void refusalWording_data();
-    void refusalWording();
+    void aRefusedValueUndoesItsProductAlone_data();
+    void aRefusedValueUndoesItsProductAlone();
     void retryAfterAnErrorWritesNothingTwice_data();
     void retryAfterAnErrorWritesNothingTwice();
     void groupsStoreWhatLoneRecordsStore();
@@ -72,7 +72,6 @@ void ProductSaveTest::savesEveryTable()
 
     const SaveOutcome outcome = f.importer().save();
     QCOMPARE(outcome.refused, 0);
-    QCOMPARE(outcome.incomplete, 0);
     QVERIFY(f.staged().isEmpty());
 
     const int id = f.store
@@ -294,7 +293,7 @@ void ProductSaveTest::existingRowsAreNotWrittenAgain()
                     end)");
     f.stage(f.cells("NUEVO1", "PRODUCTO NUEVO"));
 
-    QCOMPARE(f.importer().save().incomplete, 0);
+    QCOMPARE(f.importer().save().refused, 0);
     const QString id =
         text(f, R"(select "Producto" from "Productos" where "Clave_Producto" = 'NUEVO1')");
     QCOMPARE(
@@ -319,65 +318,113 @@ void ProductSaveTest::existingRowsAreNotWrittenAgain()
 }
 
 // The save goes on past refused statements, logs each, and tells the operator how many
-// products were not saved or saved without some of their rows; the refused ones stay staged.
+// products were not saved; the refused ones stay staged, wholly absent from the store.
 void ProductSaveTest::refusalsAreLoggedAndReported()
 {
     ProductFixture f;
     f.store.refuseRows("Productos", "Descripcion", "MALO");
     f.store.refuseRows("Costos", "Costo_Actual", "99.5");
-    QStringList incomplete = f.cells("K2", "INCOMPLETO");
-    incomplete[Costo] = "99.5";
+    QStringList withoutCost = f.cells("K2", "SIN COSTO");
+    withoutCost[Costo] = "99.5";
     f.stage(f.cells("K3", "MALO"));
-    f.stage(incomplete);
+    f.stage(withoutCost);
     f.stage(f.cells("K1", "BUENO"));
     RecordingControls controls;
     ImportWorkflow workflow(f.importer(), controls);
     controls.setPath("productos.xlsx");
 
     QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
-    QCOMPARE(f.op.lines(),
-             (QStringList{"Información: Productos guardados exitosamente.",
-                          "Advertencia: No se guardaron 1 productos y 1 quedaron incompletos. "
-                          "Revise la bitacora para mas información."}));
-    QCOMPARE(f.stagedDescriptions(), QStringList{"MALO"});
+    QCOMPARE(f.op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
+                                        "Advertencia: No se guardaron 2 productos. Revise la "
+                                        "bitacora para mas información."}));
+    QCOMPARE(f.stagedDescriptions(), (QStringList{"MALO", "SIN COSTO"}));
     QCOMPARE(controls.path(), QString("productos.xlsx"));
     QCOMPARE(f.store
                  .scalar(R"(select count(*) from "Productos"
-                               where "Descripcion" in ('BUENO', 'INCOMPLETO', 'MALO'))")
+                               where "Descripcion" in ('BUENO', 'SIN COSTO', 'MALO'))")
                  .toInt(),
-             2);
+             1);
 
     const QStringList entries = f.log("BuscaProducto").filter("Error al insertar");
     QCOMPARE(entries.size(), 2);
-    QVERIFY2(entries[0].startsWith("Error al insertar el costo del producto: INCOMPLETO. "
-                                   "ERROR: StoreError--") &&
-                 entries[0].contains("Rechazado por la prueba") &&
-                 entries[0].endsWith(" | FUPrincipal | BuscaProducto"),
+    QVERIFY2(entries[0].startsWith("Error al insertar el producto: MALO. ERROR: StoreError--"),
              qPrintable(entries[0]));
-    QVERIFY2(entries[1].startsWith("Error al insertar el producto: MALO. ERROR: StoreError--"),
+    QVERIFY2(entries[1].startsWith("Error al insertar el costo del producto: SIN COSTO. "
+                                   "ERROR: StoreError--") &&
+                 entries[1].contains("Rechazado por la prueba") &&
+                 entries[1].endsWith(" | FUPrincipal | BuscaProducto"),
              qPrintable(entries[1]));
+    // The refused statement's reason travels with the row.
+    QVERIFY(entries[1].startsWith(f.staged().reasonAt(1)));
 }
 
-void ProductSaveTest::refusalWording_data()
+// A value too large for its column in any of a product's rows undoes that product alone: it
+// stays staged with the refused statement's reason and goes to the rejected rows, the products
+// around it are saved whole, and Guardar again with the value fixed saves it whole.
+void ProductSaveTest::aRefusedValueUndoesItsProductAlone_data()
 {
-    QTest::addColumn<int>("refused");
-    QTest::addColumn<int>("incomplete");
-    QTest::addColumn<QString>("warning");
-
-    const QString tail = QStringLiteral(" Revise la bitacora para mas información.");
-    QTest::newRow("both") << 3 << 2
-                          << "No se guardaron 3 productos y 2 quedaron incompletos." + tail;
-    QTest::newRow("not saved only") << 2 << 0 << "No se guardaron 2 productos." + tail;
-    QTest::newRow("incomplete only") << 0 << 4 << "4 productos se guardaron incompletos." + tail;
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("reason");
+    // Two price lists and two warehouses: the second price, and the second MOSTRAR.
+    QTest::newRow("cost") << int(Costo) << "Error al insertar el costo del producto: MALO.";
+    QTest::newRow("tax") << int(IVA) << "Error al insertar el costo del producto: MALO.";
+    QTest::newRow("price") << priceField(1)
+                           << "Error al insertar el costo precio del producto: MALO.";
+    QTest::newRow("stock limit") << int(StockMax)
+                                 << "Error al insertar la existencia del producto: MALO ERROR:";
+    QTest::newRow("warehouse flag")
+        << warehouseField(2, 1) << "Error al insertar la existencia del producto: MALO ERROR:";
 }
 
-void ProductSaveTest::refusalWording()
+void ProductSaveTest::aRefusedValueUndoesItsProductAlone()
 {
-    QFETCH(int, refused);
-    QFETCH(int, incomplete);
-    QFETCH(QString, warning);
+    QFETCH(int, cell);
+    QFETCH(QString, reason);
     ProductFixture f;
-    QCOMPARE(f.importer().refusedText(SaveOutcome{refused, incomplete}), warning);
+    const auto count = [&f](const char* table) {
+        return f.store.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
+    };
+    const int stockBefore = count("Existencias");
+    const int presentationsBefore = count("Presentaciones");
+    const int costsBefore = count("Costos");
+    const int pricesBefore = count("Costo_Precio");
+    const bool flag = cell == warehouseField(2, 1);
+    QStringList bad = f.cells("K2", "MALO");
+    bad[cell] = flag ? "70000" : "1E16";
+    f.stage(f.cells("K1", "BUENO 1"));
+    f.stage(bad);
+    f.stage(f.cells("K3", "BUENO 2"));
+    RecordingControls controls;
+    ImportWorkflow workflow(f.importer(), controls);
+
+    QCOMPARE(workflow.guardarClick(), HandlerResult::SucceededWithRefusals);
+    QCOMPARE(f.stagedDescriptions(), QStringList{"MALO"});
+    QCOMPARE(
+        f.store.scalar(R"(select count(*) from "Productos" where "Descripcion" = 'MALO')").toInt(),
+        0);
+    // The two saved products whole, and nothing of the refused one.
+    QCOMPARE(count("Existencias") - stockBefore, 4);
+    QCOMPARE(count("Presentaciones") - presentationsBefore, 2);
+    QCOMPARE(count("Costos") - costsBefore, 2);
+    QCOMPARE(count("Costo_Precio") - pricesBefore, 4);
+    const QList<RejectedRow> rejected = f.importer().rejections().rows();
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(rejected[0].step, ImportStep::Guardar);
+    QVERIFY2(rejected[0].reason.startsWith(reason), qPrintable(rejected[0].reason));
+
+    // Fixed, it is saved whole: nothing of the first try is in the way.
+    StagingTable& staged = f.staged();
+    staged.first();
+    if (flag)
+        staged.setInteger(cell, 1);
+    else
+        staged.setNumber(cell, 1);
+    QCOMPARE(workflow.guardarClick(), HandlerResult::Succeeded);
+    QVERIFY(staged.isEmpty());
+    QCOMPARE(count("Existencias") - stockBefore, 6);
+    QCOMPARE(count("Presentaciones") - presentationsBefore, 3);
+    QCOMPARE(count("Costos") - costsBefore, 3);
+    QCOMPARE(count("Costo_Precio") - pricesBefore, 6);
 }
 
 // A save ended by an error leaves each product whole in the store or still staged, so Guardar
@@ -457,8 +504,8 @@ void ProductSaveTest::retryAfterAnErrorWritesNothingTwice()
     QVERIFY(f.log("BuscaProducto").filter("repetido").isEmpty());
 }
 
-// Group commits change when rows are committed, not which: refused statements in the middle of
-// a group give the same tables, log, staged rows and outcome as one commit per record.
+// Group commits change when rows are committed, not which: records undone in the middle of a
+// group give the same tables, log, staged rows and outcome as one commit per record.
 void ProductSaveTest::groupsStoreWhatLoneRecordsStore()
 {
     QStringList tables[2], logs[2], staged[2], messages[2];
@@ -493,9 +540,9 @@ void ProductSaveTest::groupsStoreWhatLoneRecordsStore()
     QCOMPARE(tables[1], tables[0]);
     QCOMPARE(logs[1], logs[0]);
     QCOMPARE(staged[1], staged[0]);
-    QCOMPARE(staged[0], QStringList{"MALO"});
+    QCOMPARE(staged[0], (QStringList{"MALO", "PRECIO MALO", "SIN COSTO"}));
     QCOMPARE(messages[1], messages[0]);
-    QVERIFY2(messages[0].last().contains("No se guardaron 1 productos y 2 quedaron incompletos"),
+    QVERIFY2(messages[0].last().contains("No se guardaron 3 productos."),
              qPrintable(messages[0].last()));
 }
 

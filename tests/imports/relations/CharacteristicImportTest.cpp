@@ -202,6 +202,9 @@ private Q_SLOTS:
         QCOMPARE(f.session.FDMCaracteristica.reasonAt(0), saveLine);
     }
 
+    // A row already linked is the row itself in the store: it is skipped as existing (logged,
+    // gone from the table, neither refused nor in the rejected rows), so saving the same rows
+    // twice links them once and the second save refuses nothing.
     void savingTheSameRowsTwiceLinksThemOnce()
     {
         PartyFixture f;
@@ -210,7 +213,7 @@ private Q_SLOTS:
         // CHI is linked to REFRESCOS in the demo; LÁCTEOS (3) refuses every link.
         load(f, {characteristic("REFRESCOS", "CHI"), characteristic("ACEITES", "BT"),
                  characteristic("LÁCTEOS", "USB")});
-        QCOMPARE(importer(f).BuscarCaracteristicas().refused, 2);
+        QCOMPARE(importer(f).BuscarCaracteristicas().refused, 1);
         QCOMPARE(count(f, R"(select count(*) from "Caracteristicas_Grupo" where "Grupo" = 1)"), 1);
         const QStringList lines = saveLines(f);
         QCOMPARE(lines.size(), 2);
@@ -219,12 +222,14 @@ private Q_SLOTS:
                  qPrintable(lines[0]));
         QCOMPARE(lines[1], QStringLiteral("Se omite la caracteristica CHI del grupo REFRESCOS "
                                           "porque ya esta ligada al grupo."));
-        QCOMPARE(staged(f.session.FDMCaracteristica),
-                 (QStringList{"LÁCTEOS/USB/DESC USB/AUDIO", "REFRESCOS/CHI/DESC CHI/AUDIO"}));
+        QCOMPARE(staged(f.session.FDMCaracteristica), QStringList{"LÁCTEOS/USB/DESC USB/AUDIO"});
+        QCOMPARE(importer(f).rejections().rows().size(), 1);
 
         load(f, {characteristic("ACEITES", "BT")}, QStringLiteral("otra"));
-        QCOMPARE(importer(f).BuscarCaracteristicas().refused, 1);
+        QCOMPARE(importer(f).BuscarCaracteristicas().refused, 0);
         QCOMPARE(count(f, R"(select count(*) from "Caracteristicas_Grupo" where "Grupo" = 1)"), 1);
+        QVERIFY(f.session.FDMCaracteristica.isEmpty());
+        QCOMPARE(importer(f).rejections().rows().size(), 1); // USB's, from the first save
     }
 
     void aFailedSaveShowsTheGridAgain()

@@ -220,10 +220,10 @@ private Q_SLOTS:
                          presentation("REF600", "PZA", "7501055300120"),
                          presentation("AZU1K", "PAQ", "RECHAZADO")}));
         const SaveOutcome outcome = importer(f).GuardarPresentaciones();
-        QCOMPARE(outcome.refused, 3);
+        // The stored one is dropped as existing, not refused: it leaves the table.
+        QCOMPARE(outcome.refused, 2);
         QCOMPARE(staged(f.session.FDMPresentacion),
-                 (QStringList{"AZU1K/PAQ/RECHAZADO/S", "NOEXISTE/PZA/1/S",
-                              "REF600/PZA/7501055300120/S"}));
+                 (QStringList{"AZU1K/PAQ/RECHAZADO/S", "NOEXISTE/PZA/1/S"}));
         QCOMPARE(f.store
                      .scalar(R"(select "Vender" || '/' || "FactorConversion" || '/' ||
                                   "Descripcion" from "Presentaciones"
@@ -250,7 +250,8 @@ private Q_SLOTS:
         // The same workbook saved again writes nothing twice.
         QVERIFY(
             load(f, {presentation("ACE1L", "CAJA", "C12", "N", "12.5")}, QStringLiteral("otra")));
-        QCOMPARE(importer(f).GuardarPresentaciones().refused, 1);
+        QCOMPARE(importer(f).GuardarPresentaciones().refused, 0);
+        QVERIFY(f.session.FDMPresentacion.isEmpty());
         QCOMPARE(f.store
                      .scalar(R"(select count(*) from "Presentaciones" where "Producto" = 2
                                   and "Unidad" = 'CAJA')")
