@@ -30,6 +30,11 @@ const char* XlsxSharedStringsScanner::startTag(std::string_view name, const char
     } else if (name == "rPh") {
         m_inPhonetic = !selfClosing;
     } else if (name == "sst") {
+        // Writers that keep every text inline still write an empty table, often as <sst/>.
+        if (selfClosing) {
+            stop();
+            return tagEnd + 1;
+        }
         // The declared count only sizes the table; a false one costs nothing but a guess.
         const std::string_view tag(attributes, size_t(tagEnd - attributes));
         const size_t at = tag.find("uniqueCount=\"");
