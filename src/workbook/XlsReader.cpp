@@ -3,6 +3,7 @@
 #include "BiffRecordStream.h"
 #include "CellFormatter.h"
 #include "CodePage.h"
+#include "CompoundFile.h"
 #include "GridSheet.h"
 #include "GsfSupport.h"
 #include "WorkbookError.h"
@@ -12,8 +13,6 @@
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <optional>
@@ -558,21 +557,6 @@ QString displayName(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-GsfInput* openStream(GsfInfile* ole, const char* name)
-{
-    const int count = gsf_infile_num_children(ole);
-    for (int i = 0; i < count; ++i) {
-        if (qstricmp(gsf_infile_name_by_index(ole, i), name) == 0)
-            return gsf_infile_child_by_index(ole, i);
-    }
-    return nullptr;
-}
-
-bool hasStream(GsfInfile* ole, const char* name)
-{
-    return GObjectPtr<GsfInput>(openStream(ole, name)) != nullptr;
-}
-
 // The version the stream's first record, its BOF, announces.
 std::optional<BiffVersion> streamVersion(GsfInput* stream)
 {
@@ -585,20 +569,14 @@ std::optional<BiffVersion> streamVersion(GsfInput* stream)
 
 std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileName)
 {
+    const GsfSupport::LogCapture log; // a damaged file's warnings end in our message
     // A file of Excel 2.x to 4.0 is the BIFF stream itself, with no OLE2 container around it.
     if (streamVersion(input))
         return XlsReader(input, fileName).read();
 
-    GError* error = nullptr;
-    GObjectPtr<GsfInfile> ole(gsf_infile_msole_new(input, &error));
-    if (!ole) {
-        g_clear_error(&error);
-        throw WorkbookError(
-            QStringLiteral("El archivo \"%1\" no es un libro de Excel 97-2003 o está dañado.")
-                .arg(fileName));
-    }
+    const CompoundFile ole(input, fileName);
     // A password-protected .xlsx travels inside an OLE2 file as an encrypted package.
-    if (hasStream(ole.get(), "EncryptionInfo") || hasStream(ole.get(), "EncryptedPackage")) {
+    if (ole.hasStream("EncryptionInfo") || ole.hasStream("EncryptedPackage")) {
         throw WorkbookError(QStringLiteral("El libro \"%1\" está protegido con contraseña; quite "
                                            "la contraseña en Excel y vuelva a intentarlo.")
                                 .arg(fileName));
@@ -608,7 +586,7 @@ std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileN
     GObjectPtr<GsfInput> chosen;
     std::optional<BiffVersion> chosenVersion;
     for (const char* name : {"Workbook", "Book"}) {
-        GObjectPtr<GsfInput> stream(openStream(ole.get(), name));
+        GObjectPtr<GsfInput> stream = ole.openStream(name);
         if (!stream)
             continue;
         const std::optional<BiffVersion> version = streamVersion(stream.get());
@@ -619,9 +597,12 @@ std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileN
             chosenVersion = version;
         }
     }
-    if (!chosen)
+    if (!chosen) {
+        const QString reason = log.firstMessage();
         throw WorkbookError(
-            QStringLiteral("El archivo \"%1\" no es un libro de Excel.").arg(fileName));
+            QStringLiteral("El archivo \"%1\" no es un libro de Excel%2.")
+                .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    }
     return XlsReader(chosen.get(), fileName).read();
 }
 

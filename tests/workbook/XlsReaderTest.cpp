@@ -7,7 +7,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QtEndian>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace BiffTestFiles;
 
@@ -265,6 +269,48 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(readXlsFirstSheet(bytes, QStringLiteral("libro.xls"))->text(1, 1), text);
+    }
+
+    // A .NET writer leaves the header's mini-FAT sector count too high; the chain is whole.
+    void readsAHeaderOverstatingTheMiniFat()
+    {
+        QByteArray bytes =
+            compoundFile({{"Workbook", workbookStream({}, record(0x0203, cell(1, 1) + f64(7)))}});
+        QVERIFY(qFromLittleEndian<quint32>(bytes.constData() + 0x40) >= 1);
+        qToLittleEndian<quint32>(1000, bytes.data() + 0x40);
+        QCOMPARE(readXlsFirstSheet(bytes, QStringLiteral("libro.xls"))->text(1, 1),
+                 QStringLiteral("7"));
+    }
+
+    // libgsf's warnings about a damaged file end in our message, not on standard error.
+    void keepsTheContainerLibrarysWarningsOffStandardError()
+    {
+        QByteArray bytes =
+            compoundFile({{"Workbook", workbookStream({}, record(0x0203, cell(1, 1) + f64(7)))}});
+        const qsizetype name = bytes.indexOf(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+        QVERIFY(name > 0);
+        // More than the mini stream holds, less than the file (past it libgsf drops the entry).
+        qToLittleEndian<quint32>(2000, bytes.data() + name + 120);
+        QVERIFY(bytes.size() > 2000);
+
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(captured.handle(), STDERR_FILENO);
+        QString message;
+        try {
+            readXlsFirstSheet(bytes, QStringLiteral("libro.xls"));
+        } catch (const WorkbookError& error) {
+            message = error.message();
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QVERIFY2(message.contains(QStringLiteral("dañado")) &&
+                     message.contains(QLatin1String("insufficient blocks")),
+                 qPrintable(message));
+        QCOMPARE(captured.readAll(), QByteArray());
     }
 
     void refusesWithAClearMessage_data()
