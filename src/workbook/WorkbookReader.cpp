@@ -85,11 +85,11 @@ Cache& cache()
 std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
 {
     const QFileInfo info(path);
-    const QString fileName = info.fileName();
+    const QString fileName = WorkbookError::fileLabel(path);
     if (!info.exists())
-        throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(path));
+        throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(fileName));
     if (!info.isFile())
-        throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(path));
+        throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(fileName));
 
     CacheKey key;
     key.path = info.absoluteFilePath();

@@ -9,7 +9,6 @@
 #include "WorkbookError.h"
 #include "XlsxReader.h"
 
-#include <QDir>
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
@@ -140,7 +139,7 @@ class XlsReader
 {
 public:
     XlsReader(GsfInput* workbook, const QString& fileName)
-        : m_stream(workbook, fileName), m_fileName(fileName)
+        : m_stream(workbook, fileName), m_fileName(fileName), m_builder(fileName)
     {
     }
 
@@ -552,11 +551,6 @@ void XlsReader::addFormula()
     }
 }
 
-QString displayName(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // The version the stream's first record, its BOF, announces.
 std::optional<BiffVersion> streamVersion(GsfInput* stream)
 {
@@ -616,10 +610,10 @@ std::shared_ptr<const Sheet> readXlsFirstSheet(const QString& path)
     if (!input) {
         const QString reason = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
-        throw WorkbookError(
-            QStringLiteral("No se puede abrir el libro \"%1\": %2").arg(displayName(path), reason));
+        throw WorkbookError(QStringLiteral("No se puede abrir el libro \"%1\": %2")
+                                .arg(WorkbookError::fileLabel(path), reason));
     }
-    return readFromInput(input.get(), displayName(path));
+    return readFromInput(input.get(), WorkbookError::fileLabel(path));
 }
 
 std::shared_ptr<const Sheet> readXlsFirstSheet(QByteArrayView bytes, const QString& fileName)

@@ -235,7 +235,7 @@ std::shared_ptr<const Sheet> XlsxReader::readFirstSheet()
         context.dateStyles = parser.dateStyles();
     }
 
-    GridSheetBuilder builder;
+    GridSheetBuilder builder(fileName);
     if (const Relationship* strings = findByType(relationships, QLatin1String("/sharedStrings"))) {
         const QString part = resolveTarget(workbookPart, strings->target);
         if (m_package.contains(part)) {

@@ -61,7 +61,7 @@ const char* XlsxSharedStringsScanner::readPlainItem(const char* p, const char* e
     if (end - close < 9 || std::memcmp(close, "</t></si>", 9) != 0)
         return p;
     if (close - text > GridSheetBuilder::maxCellTextBytes)
-        GridSheetBuilder::refuseLongText();
+        GridSheetBuilder::refuseLongText(fileName());
     if (!appendDecoded(m_item, std::string_view(text, size_t(close - text))))
         fail(QStringLiteral("entidad desconocida o mal formada"));
     storeItem();

@@ -351,7 +351,7 @@ void XmlTagScanner::appendRaw(std::string_view raw)
 void XmlTagScanner::checkCaptureSize() const
 {
     if (qsizetype(m_capture->size()) > GridSheetBuilder::maxCellTextBytes)
-        GridSheetBuilder::refuseLongText();
+        GridSheetBuilder::refuseLongText(m_fileName);
 }
 
 void XmlTagScanner::fail(const QString& detail) const

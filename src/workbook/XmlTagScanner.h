@@ -39,6 +39,7 @@ protected:
     virtual void ended() = 0;
 
     void stop() { m_done = true; }
+    const QString& fileName() const { return m_fileName; }
     [[noreturn]] void fail(const QString& detail) const;
     // Appends text with entities decoded (for a handler reading ahead); false when it holds an
     // entity that is not one of XML's.
