@@ -30,6 +30,7 @@ public:
     // A cursor over the current record's data. Reads past its end go on into the CONTINUE
     // records that follow, as long strings and the shared-string table need.
     int size() const { return int(m_record.size()); }
+    const QByteArray& data() const { return m_record; }
     int remaining() const { return int(m_record.size()) - m_position; }
     quint8 readU8() { return readScalar<quint8>(); }
     quint16 readU16() { return readScalar<quint16>(); }

@@ -4,6 +4,7 @@
 #include "CellFormatter.h"
 #include "CodePage.h"
 #include "CompoundFile.h"
+#include "DefaultPassword.h"
 #include "GridSheet.h"
 #include "GsfSupport.h"
 #include "WorkbookError.h"
@@ -196,6 +197,8 @@ private:
     }
     [[noreturn]] void refuseEncrypted() const
     {
+        if (DefaultPassword::opensBiffFile(m_stream.data()))
+            throw WorkbookError(DefaultPassword::message(m_fileName));
         throw WorkbookError(
             QStringLiteral("El libro \"%1\" está protegido con contraseña; quite la "
                            "contraseña en Excel y vuelva a intentarlo.")
@@ -571,6 +574,15 @@ std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileN
     const CompoundFile ole(input, fileName);
     // A password-protected .xlsx travels inside an OLE2 file as an encrypted package.
     if (ole.hasStream("EncryptionInfo") || ole.hasStream("EncryptedPackage")) {
+        if (const GObjectPtr<GsfInput> info = ole.openStream("EncryptionInfo")) {
+            constexpr gsf_off_t maxInfoBytes = 1 << 20;
+            const gsf_off_t size = std::min(gsf_input_size(info.get()), maxInfoBytes);
+            QByteArray bytes(qsizetype(size), '\0');
+            if (gsf_input_read(info.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data())) &&
+                DefaultPassword::opensPackage(bytes)) {
+                throw WorkbookError(DefaultPassword::message(fileName));
+            }
+        }
         throw WorkbookError(QStringLiteral("El libro \"%1\" está protegido con contraseña; quite "
                                            "la contraseña en Excel y vuelva a intentarlo.")
                                 .arg(fileName));

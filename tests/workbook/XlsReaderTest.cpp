@@ -323,6 +323,9 @@ private Q_SLOTS:
 
         QTest::newRow("encrypted .xls")
             << fixtureBytes(QStringLiteral("xls_encrypted.xls")) << "protegido con contraseña";
+        QTest::newRow("default password .xls")
+            << fixtureBytes(QStringLiteral("xls_default_password.xls"))
+            << "lo abren sin pedir contraseña";
         QTest::newRow("encrypted .xlsx")
             << compoundFile({{"EncryptionInfo", QByteArray(512, 'i')},
                              {"EncryptedPackage", QByteArray(4096, 'p')}})
