@@ -6,6 +6,7 @@
 // Usage: bench_xls_read [workbook.xls]
 #include "BenchTiming.h"
 #include "BenchWorkbook.h"
+#include "BiffRecordWriter.h"
 #include "GsfSupport.h"
 #include "Sheet.h"
 #include "XlsReader.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <gsf/gsf-outfile-msole.h>
@@ -57,44 +57,61 @@ QString cellText(int row, int column)
     }
 }
 
-QByteArray u16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray record(quint16 id, const QByteArray& data)
-{
-    return u16(id) + u16(quint16(data.size())) + data;
-}
-
 // The rows as Excel 5.0/95 (biff5) or Excel 2.x (biff2) keep them: a LABEL record a cell, the
 // texts in Windows-1252 (for these texts the same bytes as Latin-1).
 QByteArray oldStream(bool biff5)
 {
-    QByteArray cells;
+    BiffRecordWriter out;
+    const auto bof = [&](quint16 type) {
+        out.beginRecord(biff5 ? 0x0809 : 0x0009);
+        out.writeU16(biff5 ? 0x0500 : 0x0002);
+        out.writeU16(type);
+        out.endRecord();
+    };
+    const auto simple = [&](quint16 id, quint16 value) {
+        out.beginRecord(id);
+        out.writeU16(value);
+        out.endRecord();
+    };
+    qint64 sheetOffsetAt = 0;
+    if (biff5) {
+        bof(0x0005);
+        simple(0x0042, 1252);    // CODEPAGE
+        out.beginRecord(0x0085); // BOUNDSHEET
+        sheetOffsetAt = out.position();
+        out.writeU32(0);
+        out.writeU16(0);
+        out.writeU8(5);
+        out.writeCharacters(u"Hoja1", true);
+        out.endRecord();
+        out.beginRecord(0x000A);
+        out.endRecord();
+        out.patchU32(sheetOffsetAt, quint32(out.position()));
+    }
+    bof(0x0010);
+    if (!biff5)
+        simple(0x0042, 1252);
     for (int row = 0; row <= oldDataRows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const QByteArray text = row == 0 ? QByteArray("COLUMNA ") + QByteArray::number(column)
-                                             : cellText(row, column + 1).toLatin1();
-            const QByteArray position = u16(quint16(row)) + u16(quint16(column));
-            cells += biff5 ? record(0x0204, position + u16(0) + u16(quint16(text.size())) + text)
-                           : record(0x0004, position + QByteArray(3, '\0') +
-                                                char(quint8(text.size())) + text);
+            const QString text =
+                row == 0 ? QStringLiteral("COLUMNA %1").arg(column) : cellText(row, column + 1);
+            out.beginRecord(biff5 ? 0x0204 : 0x0004);
+            out.writeU16(quint16(row));
+            out.writeU16(quint16(column));
+            if (biff5) {
+                out.writeU16(0);
+                out.writeU16(quint16(text.size()));
+            } else {
+                out.writeZeros(3);
+                out.writeU8(quint8(text.size()));
+            }
+            out.writeCharacters(text, true);
+            out.endRecord();
         }
     }
-    const QByteArray codePage = record(0x0042, u16(1252));
-    const QByteArray eof = record(0x000A, {});
-    if (!biff5)
-        return record(0x0009, u16(2) + u16(0x0010)) + codePage + cells + eof;
-    const QByteArray name = QByteArray(1, char(5)) + "Hoja1";
-    const QByteArray head = record(0x0809, u16(0x0500) + u16(0x0005) + u16(0) + u16(0)) + codePage;
-    const int sheetOffset = int(head.size()) + 4 + 6 + int(name.size()) + int(eof.size());
-    QByteArray offset(4, '\0');
-    qToLittleEndian(quint32(sheetOffset), offset.data());
-    return head + record(0x0085, offset + u16(0) + name) + eof +
-           record(0x0809, u16(0x0500) + u16(0x0010) + u16(0) + u16(0)) + cells + eof;
+    out.beginRecord(0x000A);
+    out.endRecord();
+    return out.take();
 }
 
 bool writeOldWorkbook(const QString& path, bool biff5)
