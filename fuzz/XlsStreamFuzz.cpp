@@ -1,6 +1,7 @@
-// libFuzzer target for the BIFF8 records behind the .xls reader: the input is a Workbook
+// libFuzzer target for the BIFF records behind the .xls reader: the input is a Workbook
 // stream, packed into a compound file here so that mutations reach the records rather than
-// the container. Seeds: the Workbook streams of the .xls files in tests/data.
+// the container; its BOF says which version it is (Excel 2.x to 97-2003). Seeds: the streams
+// of the .xls files in tests/data, the older formats' included.
 #include "GsfSupport.h"
 #include "WorkbookError.h"
 #include "XlsReader.h"

@@ -9,7 +9,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache mold
     qt6-base-dev qt6-base-dev-tools
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-    libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev
+    libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgcrypt20-dev
     xdg-utils qt6-translations-l10n
     dpkg-dev
 )

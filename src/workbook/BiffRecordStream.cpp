@@ -131,6 +131,14 @@ QString BiffRecordStream::readString(int countBytes)
     return text;
 }
 
+QByteArray BiffRecordStream::readByteString(int countBytes)
+{
+    const int count = countBytes == 1 ? readU8() : readU16();
+    QByteArray bytes(count, Qt::Uninitialized);
+    read(bytes.data(), count);
+    return bytes;
+}
+
 void BiffRecordStream::fail(const QString& reason) const
 {
     throw WorkbookError(QStringLiteral("El libro \"%1\" está dañado: %2.").arg(m_fileName, reason));

@@ -5,9 +5,10 @@
 #include <QtEndian>
 #include <gsf/gsf-fwd.h>
 
-// Walks the records of a BIFF8 stream: a 16-bit id, a 16-bit length, then that many bytes.
-// Reads are bounded by the bytes actually present: a record cut short, or a read that runs past
-// a record and the CONTINUE records after it, raises WorkbookError (damaged workbook).
+// Walks the records of a BIFF stream (Excel 2.x to 97-2003): a 16-bit id, a 16-bit length, then
+// that many bytes. Reads are bounded by the bytes actually present: a record cut short, or a read
+// that runs past a record and the CONTINUE records after it, raises WorkbookError (damaged
+// workbook).
 class BiffRecordStream
 {
 public:
@@ -29,6 +30,7 @@ public:
     // A cursor over the current record's data. Reads past its end go on into the CONTINUE
     // records that follow, as long strings and the shared-string table need.
     int size() const { return int(m_record.size()); }
+    const QByteArray& data() const { return m_record; }
     int remaining() const { return int(m_record.size()) - m_position; }
     quint8 readU8() { return readScalar<quint8>(); }
     quint16 readU16() { return readScalar<quint16>(); }
@@ -39,6 +41,8 @@ public:
     // countBytes (1 or 2). Characters split over a CONTINUE record restart with an option byte
     // there; formatting runs and phonetic data are skipped.
     QString readString(int countBytes);
+    // The bytes of an 8-bit string of Excel 2.x to 5.0/95 whose length takes countBytes.
+    QByteArray readByteString(int countBytes);
 
     [[noreturn]] void fail(const QString& reason) const;
 

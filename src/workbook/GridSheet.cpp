@@ -100,13 +100,13 @@ struct RowStart
 class TextPool
 {
 public:
-    GridSheetBuilder::StoredText add(QStringView text)
+    GridSheetBuilder::StoredText add(QStringView text, const QString& fileName)
     {
         const qint64 length = text.size();
         if (length == 0)
             return {};
         if (m_units + length > GridSheetBuilder::maxTextUnits)
-            throw tooMuchText();
+            throw tooMuchText(fileName);
         if (m_blocks.size() == 1 && m_blockSize < blockUnits && m_used + length <= blockUnits &&
             m_used + length > m_blockSize) {
             // The first block grows up to a full block before a second one is begun.
@@ -117,7 +117,7 @@ public:
             m_blockSize = size;
         } else if (m_blocks.empty() || m_used + length > m_blockSize) {
             if (m_blocks.size() >= maxBlocks)
-                throw tooMuchText();
+                throw tooMuchText(fileName);
             m_blockSize = std::max(m_blocks.empty() ? firstUnits : blockUnits, length);
             m_blocks.push_back(allocateBlock<char16_t>(m_blockSize, !m_blocks.empty()));
             m_used = 0;
@@ -135,11 +135,12 @@ public:
     }
 
 private:
-    static WorkbookError tooMuchText()
+    static WorkbookError tooMuchText(const QString& fileName)
     {
-        return WorkbookError(
-            QStringLiteral("La hoja tiene más de %1 caracteres de texto; no se puede leer.")
-                .arg(GridSheetBuilder::maxTextUnits));
+        return WorkbookError(QStringLiteral("La hoja del libro \"%1\" tiene más de %2 caracteres "
+                                            "de texto; no se puede leer.")
+                                 .arg(fileName)
+                                 .arg(GridSheetBuilder::maxTextUnits));
     }
 
     static constexpr int blockShift = 20;
@@ -151,17 +152,6 @@ private:
     qint64 m_used = 0;
     qint64 m_units = 0;
 };
-
-void checkPosition(int row, int column)
-{
-    if (row < 1 || row > GridSheetBuilder::maxRows || column < 1 ||
-        column > GridSheetBuilder::maxColumns) {
-        throw WorkbookError(QStringLiteral("La celda de la fila %1, columna %2 está fuera de los "
-                                           "límites de una hoja de Excel.")
-                                .arg(row)
-                                .arg(column));
-    }
-}
 
 } // namespace
 
@@ -287,19 +277,39 @@ class GridSheetBuilder::Data
 {
 public:
     std::unique_ptr<GridSheet::Storage> storage = std::make_unique<GridSheet::Storage>();
+    QString fileName;
     bool sorted = true;
     qint64 received = 0;
     qint64 storedTexts = 0;
+
+    void checkPosition(const GridSheetBuilder& builder, int row, int column) const
+    {
+        if (row < 1 || row > maxRows || column < 1 || column > maxColumns)
+            builder.refusePosition(row, column);
+    }
 };
 
-void GridSheetBuilder::refuseLongText()
+void GridSheetBuilder::refuseLongText(const QString& fileName)
 {
-    throw WorkbookError(
-        QStringLiteral("Una celda de la hoja tiene un texto de más de %1 bytes; no se puede leer.")
-            .arg(maxCellTextBytes));
+    throw WorkbookError(QStringLiteral("Una celda del libro \"%1\" tiene un texto de más de %2 "
+                                       "bytes; no se puede leer.")
+                            .arg(fileName)
+                            .arg(maxCellTextBytes));
 }
 
-GridSheetBuilder::GridSheetBuilder() : m_data(std::make_unique<Data>()) {}
+void GridSheetBuilder::refusePosition(qint64 row, qint64 column) const
+{
+    throw WorkbookError(QStringLiteral("La celda de la fila %1, columna %2 del libro \"%3\" está "
+                                       "fuera de los límites de una hoja de Excel.")
+                            .arg(row)
+                            .arg(column)
+                            .arg(m_data->fileName));
+}
+
+GridSheetBuilder::GridSheetBuilder(const QString& fileName) : m_data(std::make_unique<Data>())
+{
+    m_data->fileName = fileName;
+}
 
 GridSheetBuilder::~GridSheetBuilder() = default;
 
@@ -309,8 +319,8 @@ void GridSheetBuilder::setCell(int row, int column, CellKind kind, QStringView t
         touch(row, column);
         return;
     }
-    checkPosition(row, column);
-    setStoredCell(row, column, kind, m_data->storage->pool.add(text));
+    m_data->checkPosition(*this, row, column);
+    setStoredCell(row, column, kind, m_data->storage->pool.add(text, m_data->fileName));
 }
 
 GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)
@@ -318,10 +328,12 @@ GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)
     // Empty texts take no pool space but a table entry each (a shared-strings part of empty
     // items), so they are counted too.
     if (++m_data->storedTexts > maxCells) {
-        throw WorkbookError(
-            QStringLiteral("El libro tiene más de %1 textos; no se puede leer.").arg(maxCells));
+        throw WorkbookError(QStringLiteral("El libro \"%1\" tiene más de %2 textos; no se puede "
+                                           "leer.")
+                                .arg(m_data->fileName)
+                                .arg(maxCells));
     }
-    return m_data->storage->pool.add(text);
+    return m_data->storage->pool.add(text, m_data->fileName);
 }
 
 void GridSheetBuilder::setStoredCell(int row, int column, CellKind kind, StoredText text)
@@ -333,9 +345,10 @@ void GridSheetBuilder::setStoredCell(int row, int column, CellKind kind, StoredT
     touch(row, column);
     GridSheet::Storage& storage = *m_data->storage;
     if (++m_data->received > maxCells) {
-        throw WorkbookError(
-            QStringLiteral("La hoja tiene más de %1 celdas con valor; no se puede leer.")
-                .arg(maxCells));
+        throw WorkbookError(QStringLiteral("La hoja del libro \"%1\" tiene más de %2 celdas con "
+                                           "valor; no se puede leer.")
+                                .arg(m_data->fileName)
+                                .arg(maxCells));
     }
     const CellEntry entry{quint32(row), text.location, text.length, quint16(column), quint8(kind)};
     if (storage.cells.size() > 0) {
@@ -352,7 +365,7 @@ void GridSheetBuilder::setStoredCell(int row, int column, CellKind kind, StoredT
 
 void GridSheetBuilder::touch(int row, int column)
 {
-    checkPosition(row, column);
+    m_data->checkPosition(*this, row, column);
     GridSheet::Storage& storage = *m_data->storage;
     storage.lastRow = std::max(storage.lastRow, row);
     storage.lastColumn = std::max(storage.lastColumn, column);
@@ -361,6 +374,7 @@ void GridSheetBuilder::touch(int row, int column)
 std::shared_ptr<const Sheet> GridSheetBuilder::finish()
 {
     std::unique_ptr<Data> data = std::exchange(m_data, std::make_unique<Data>());
+    m_data->fileName = data->fileName;
     std::unique_ptr<GridSheet::Storage> storage = std::move(data->storage);
     // Readers walk sheets in order, so the sort is only paid for odd files.
     if (!data->sorted)

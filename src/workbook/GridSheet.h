@@ -47,8 +47,8 @@ public:
     // what Excel lets a cell hold.
     static constexpr qsizetype maxCellTextBytes = qsizetype(1) << 20;
 
-    // Raises the WorkbookError of a text longer than maxCellTextBytes.
-    [[noreturn]] static void refuseLongText();
+    // Raises the WorkbookError of a text longer than maxCellTextBytes in that file.
+    [[noreturn]] static void refuseLongText(const QString& fileName);
 
     // A text kept once in the pool and shared by any number of cells (a shared-strings table,
     // a value repeated over several columns).
@@ -58,7 +58,8 @@ public:
         quint32 length = 0;
     };
 
-    GridSheetBuilder();
+    // fileName names the file in messages: the path as the operator gave it.
+    explicit GridSheetBuilder(const QString& fileName = {});
     ~GridSheetBuilder();
 
     void setCell(int row, int column, CellKind kind, QStringView text);
@@ -70,6 +71,8 @@ public:
     void setStoredCell(int row, int column, CellKind kind, StoredText text);
     // A cell that carries formatting but no value: it only widens the extent.
     void touch(int row, int column);
+    // Raises the WorkbookError of a cell outside Excel's limits, at its real position.
+    [[noreturn]] void refusePosition(qint64 row, qint64 column) const;
     std::shared_ptr<const Sheet> finish();
 
 private:

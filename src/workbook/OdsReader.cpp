@@ -48,11 +48,6 @@ bool isWholeRowStyle(qint64 column, qint64 repeat)
     return repeat > 1 && (last == 1024 || last >= GridSheetBuilder::maxColumns);
 }
 
-int clampedPosition(qint64 position)
-{
-    return int(std::min<qint64>(position, qint64(GridSheetBuilder::maxRows) + 1));
-}
-
 // A time-of-day duration "PT12H30M00S" as the whole days it spans.
 std::optional<qint64> durationDays(std::string_view text)
 {
@@ -150,7 +145,7 @@ class ContentParser : public XmlSaxParser
 public:
     ContentParser(const QString& fileName, GridSheetBuilder& builder)
         : XmlSaxParser(fileName, QStringLiteral("content.xml"), Names::Qualified),
-          m_builder(builder), m_formatter(RegionalFormat::current())
+          m_fileName(fileName), m_builder(builder), m_formatter(RegionalFormat::current())
     {
     }
 
@@ -176,6 +171,7 @@ private:
     void appendText(std::string_view text);
     void storeSpan(CellKind kind, QStringView text);
 
+    QString m_fileName;
     GridSheetBuilder& m_builder;
     CellFormatter m_formatter;
     std::unique_ptr<OdfNames> m_names;
@@ -232,7 +228,7 @@ void ContentParser::startElement(const Name& name, Attributes attributes)
                 // The blanks are counted before they are made: text:c is the file's word.
                 const qint64 count = repeatCount(attributeNamed(attributes, names.textC));
                 if (count > GridSheetBuilder::maxCellTextBytes - qint64(m_text.size()))
-                    GridSheetBuilder::refuseLongText();
+                    GridSheetBuilder::refuseLongText(m_fileName);
                 m_text.append(size_t(count), ' ');
             } else if (element == names.textTab) {
                 appendText("\t");
@@ -284,9 +280,10 @@ void ContentParser::endElement(const Name& name)
             constexpr size_t maxCellStyles = 1'000'000;
             if (m_cellStyles.size() >= maxCellStyles &&
                 m_cellStyles.find(m_styleName) == m_cellStyles.end()) {
-                throw WorkbookError(
-                    QStringLiteral("El libro tiene más de %1 estilos de celda; no se puede leer.")
-                        .arg(maxCellStyles));
+                throw WorkbookError(QStringLiteral("El libro \"%1\" tiene más de %2 estilos de "
+                                                   "celda; no se puede leer.")
+                                        .arg(m_fileName)
+                                        .arg(maxCellStyles));
             }
             m_cellStyles[m_styleName] = m_styleFormats;
         }
@@ -436,8 +433,8 @@ void ContentParser::storeSpan(CellKind kind, QStringView text)
 {
     if (m_column > GridSheetBuilder::maxColumns ||
         m_column + m_cellRepeat - 1 > GridSheetBuilder::maxColumns) {
-        m_builder.touch(1, clampedPosition(m_column + m_cellRepeat - 1));
-        return;
+        m_builder.refusePosition(m_row,
+                                 std::max(m_column, qint64(GridSheetBuilder::maxColumns) + 1));
     }
     m_rowValues.push_back({m_column, m_cellRepeat, kind, m_builder.storeText(text)});
 }
@@ -450,16 +447,17 @@ void ContentParser::endRow()
     if (m_rowValues.empty() && m_styledLastColumn == 0)
         return;
     if (lastRow > GridSheetBuilder::maxRows) {
-        m_builder.touch(clampedPosition(lastRow), 1); // refused: beyond a sheet's limits
-        return;
+        const qint64 column = m_rowValues.empty() ? m_styledLastColumn : m_rowValues.front().column;
+        m_builder.refusePosition(std::max(firstRow, qint64(GridSheetBuilder::maxRows) + 1), column);
     }
     qint64 perRow = 0;
     for (const ValueSpan& span : m_rowValues)
         perRow += span.repeat;
     if (perRow > GridSheetBuilder::maxCells || perRow * m_rowRepeat > GridSheetBuilder::maxCells) {
-        throw WorkbookError(
-            QStringLiteral("La hoja tiene más de %1 celdas con valor; no se puede leer.")
-                .arg(GridSheetBuilder::maxCells));
+        throw WorkbookError(QStringLiteral("La hoja del libro \"%1\" tiene más de %2 celdas con "
+                                           "valor; no se puede leer.")
+                                .arg(m_fileName)
+                                .arg(GridSheetBuilder::maxCells));
     }
     for (qint64 row = firstRow; row <= lastRow; ++row) {
         for (const ValueSpan& span : m_rowValues) {
@@ -467,15 +465,17 @@ void ContentParser::endRow()
                 m_builder.setStoredCell(int(row), int(span.column + k), span.kind, span.text);
         }
     }
+    if (m_styledLastColumn > GridSheetBuilder::maxColumns)
+        m_builder.refusePosition(firstRow, GridSheetBuilder::maxColumns + 1);
     if (m_styledLastColumn > 0)
-        m_builder.touch(int(lastRow), clampedPosition(m_styledLastColumn));
+        m_builder.touch(int(lastRow), int(m_styledLastColumn));
 }
 
 void ContentParser::appendText(std::string_view text)
 {
     m_text.append(text);
     if (qsizetype(m_text.size()) > GridSheetBuilder::maxCellTextBytes)
-        GridSheetBuilder::refuseLongText();
+        GridSheetBuilder::refuseLongText(m_fileName);
 }
 
 } // namespace
@@ -501,7 +501,7 @@ std::shared_ptr<const Sheet> OdsReader::readFirstSheet()
                                            "la contraseña y vuelva a intentarlo.")
                                 .arg(fileName));
     }
-    GridSheetBuilder builder;
+    GridSheetBuilder builder(fileName);
     ContentParser parser(fileName, builder);
     m_package.stream(QStringLiteral("content.xml"), maxContentBytes,
                      [&](const char* data, qsizetype size) { return parser.feed(data, size); });

@@ -18,7 +18,7 @@ namespace {
 enum class Container
 {
     Zip,
-    Ole2,
+    Xls, // an OLE2 file, or the bare BIFF stream of Excel 2.x to 4.0
     Other
 };
 
@@ -31,7 +31,12 @@ Container containerOf(const QString& path, const QString& fileName)
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
         return Container::Zip;
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return Container::Ole2;
+        return Container::Xls;
+    // Excel 2.x to 4.0 wrote the BIFF records bare: a BOF record first.
+    if (head.size() >= 4 && head.at(0) == '\x09' &&
+        (head.at(1) == '\x00' || head.at(1) == '\x02' || head.at(1) == '\x04' ||
+         head.at(1) == '\x08'))
+        return Container::Xls;
     return Container::Other;
 }
 
@@ -80,11 +85,11 @@ Cache& cache()
 std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
 {
     const QFileInfo info(path);
-    const QString fileName = info.fileName();
+    const QString fileName = WorkbookError::fileLabel(path);
     if (!info.exists())
-        throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(path));
+        throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(fileName));
     if (!info.isFile())
-        throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(path));
+        throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(fileName));
 
     CacheKey key;
     key.path = info.absoluteFilePath();
@@ -107,7 +112,7 @@ std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
         case Container::Zip:
             sheet = readZipPackage(path, fileName);
             break;
-        case Container::Ole2:
+        case Container::Xls:
             sheet = readXlsFirstSheet(path);
             break;
         case Container::Other:

@@ -2,16 +2,17 @@
 
 #include "BiffRecordStream.h"
 #include "CellFormatter.h"
+#include "CodePage.h"
+#include "CompoundFile.h"
+#include "DefaultPassword.h"
 #include "GridSheet.h"
 #include "GsfSupport.h"
 #include "WorkbookError.h"
 #include "XlsxReader.h"
 
-#include <QDir>
 #include <QHash>
+#include <QtEndian>
 #include <cstring>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <optional>
@@ -24,6 +25,7 @@ enum RecordId : quint16
     bofId = 0x0809,
     eofId = 0x000A,
     filePassId = 0x002F,
+    codePageId = 0x0042,
     dateModeId = 0x0022,
     formatId = 0x041E,
     xfId = 0x00E0,
@@ -40,12 +42,64 @@ enum RecordId : quint16
     boolErrId = 0x0205,
     blankId = 0x0201,
     mulBlankId = 0x00BE,
+    // Excel 2.x to 4.0: one worksheet per file, its formats inline.
+    bof2Id = 0x0009,
+    bof3Id = 0x0209,
+    bof4Id = 0x0409,
+    format2Id = 0x001E,
+    xf3Id = 0x0243,
+    xf4Id = 0x0443,
+    formula3Id = 0x0206,
+    formula4Id = 0x0406,
+    blank2Id = 0x0001,
+    integer2Id = 0x0002,
+    number2Id = 0x0003,
+    label2Id = 0x0004,
+    boolErr2Id = 0x0005,
+    string2Id = 0x0007,
 };
 
+enum class BiffVersion
+{
+    Biff2,
+    Biff3,
+    Biff4,
+    Biff5, // Excel 5.0 and 95
+    Biff8  // Excel 97-2003
+};
+
+constexpr quint16 biff5Version = 0x0500;
 constexpr quint16 biff8Version = 0x0600;
 constexpr quint16 globalsType = 0x0005;
 constexpr quint16 worksheetType = 0x0010;
-constexpr int maxColumn = 256; // BIFF8 sheets are 256 columns wide
+constexpr quint16 workspaceType = 0x0100; // an Excel 4.0 workbook of several sheets
+constexpr int maxColumn = 256;            // every BIFF sheet is 256 columns wide
+
+// The version a BOF record (its id and first field) opens.
+std::optional<BiffVersion> bofVersion(quint16 id, quint16 version)
+{
+    switch (id) {
+    case bof2Id:
+        return BiffVersion::Biff2;
+    case bof3Id:
+        return BiffVersion::Biff3;
+    case bof4Id:
+        return BiffVersion::Biff4;
+    case bofId:
+        if (version == biff8Version)
+            return BiffVersion::Biff8;
+        if (version == biff5Version)
+            return BiffVersion::Biff5;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isBof(quint16 id)
+{
+    return id == bofId || id == bof2Id || id == bof3Id || id == bof4Id;
+}
 
 QString errorText(quint8 code)
 {
@@ -81,39 +135,83 @@ double rkValue(quint32 rk)
 }
 
 // Walks the globals for the formats, shared strings and the first worksheet's position, then
-// that worksheet's cells.
+// that worksheet's cells. Excel 2.x to 4.0 files are that one worksheet, formats included.
 class XlsReader
 {
 public:
     XlsReader(GsfInput* workbook, const QString& fileName)
-        : m_stream(workbook, fileName), m_fileName(fileName)
+        : m_stream(workbook, fileName), m_fileName(fileName), m_builder(fileName)
     {
     }
 
     std::shared_ptr<const Sheet> read()
     {
-        readGlobals();
+        m_stream.seek(0);
+        if (!m_stream.next() || m_stream.size() < 4)
+            m_stream.fail(QStringLiteral("no empieza como un libro de Excel"));
+        const std::optional<BiffVersion> version = bofVersion(m_stream.id(), m_stream.readU16());
+        if (!version)
+            m_stream.fail(QStringLiteral("no empieza como un libro de Excel"));
+        m_version = *version;
+        const quint16 type = m_stream.readU16();
+        if (m_version >= BiffVersion::Biff5) {
+            if (type != globalsType)
+                m_stream.fail(QStringLiteral("no empieza como un libro de Excel"));
+            readGlobals();
+            seekSheet();
+        } else if (type == workspaceType) {
+            throw WorkbookError(QStringLiteral("El libro \"%1\" es un libro de Excel 4.0 de varias "
+                                               "hojas, que no se puede leer; guárdelo como libro "
+                                               "de Excel 97-2003 o posterior.")
+                                    .arg(m_fileName));
+        } else if (type != worksheetType) {
+            m_stream.fail(QStringLiteral("no empieza como una hoja de cálculo"));
+        }
         readSheet();
         return m_builder.finish();
     }
 
 private:
     void readGlobals();
+    // The records of the globals that Excel 2.x to 4.0 keep in the sheet; false for others.
+    bool readFormatting(quint16 id);
     void readSharedStrings();
+    void seekSheet();
     void readSheet();
     // Reads the row, column and format that open every cell record.
     void readCellHeader(int minimumSize);
+    // The same in Excel 2.x, where three attribute bytes carry the number format.
+    void readOldCellHeader(int minimumSize);
+    void checkColumn() const;
     void addNumber(double value);
     void addFormula();
+    QString readText(int countBytes)
+    {
+        if (m_version == BiffVersion::Biff8)
+            return m_stream.readString(countBytes);
+        return m_codePage.decode(m_stream.readByteString(countBytes));
+    }
     bool isDate(quint16 cellFormat) const
     {
         return cellFormat < m_dateCellFormats.size() && m_dateCellFormats[cellFormat];
     }
+    [[noreturn]] void refuseEncrypted() const
+    {
+        if (DefaultPassword::opensBiffFile(m_stream.data()))
+            throw WorkbookError(DefaultPassword::message(m_fileName));
+        throw WorkbookError(
+            QStringLiteral("El libro \"%1\" está protegido con contraseña; quite la "
+                           "contraseña en Excel y vuelva a intentarlo.")
+                .arg(m_fileName));
+    }
 
     BiffRecordStream m_stream;
     QString m_fileName;
-    QHash<quint16, bool> m_dateFormats;  // number formats the workbook defines
-    std::vector<bool> m_dateCellFormats; // per XF record
+    BiffVersion m_version = BiffVersion::Biff8;
+    CodePage m_codePage;
+    QHash<quint16, bool> m_dateFormats;     // number formats the workbook defines, by id
+    std::vector<bool> m_dateFormatsInOrder; // Excel 2.x to 4.0 number formats them by position
+    std::vector<bool> m_dateCellFormats;    // per XF record
     bool m_dates1904 = false;
     qint64 m_sheetOffset = -1;
     std::vector<GridSheetBuilder::StoredText> m_sharedStrings;
@@ -122,7 +220,7 @@ private:
 
     int m_row = 0; // of the cell record being read, from 1
     int m_column = 0;
-    quint16 m_cellFormat = 0;
+    bool m_cellIsDate = false;
     // A formula whose text result comes in the STRING record after it.
     int m_stringRow = 0;
     int m_stringColumn = 0;
@@ -130,20 +228,6 @@ private:
 
 void XlsReader::readGlobals()
 {
-    m_stream.seek(0);
-    if (!m_stream.next() || m_stream.id() != bofId || m_stream.size() < 4)
-        m_stream.fail(QStringLiteral("no empieza como un libro de Excel"));
-    const quint16 version = m_stream.readU16();
-    const quint16 type = m_stream.readU16();
-    if (version != biff8Version) {
-        throw WorkbookError(QStringLiteral("El libro \"%1\" está en un formato de Excel anterior "
-                                           "a Excel 97 y no se puede leer; guárdelo como libro "
-                                           "de Excel 97-2003 o posterior.")
-                                .arg(m_fileName));
-    }
-    if (type != globalsType)
-        m_stream.fail(QStringLiteral("no empieza como un libro de Excel"));
-
     for (;;) {
         if (!m_stream.next())
             m_stream.fail(QStringLiteral("el archivo termina antes de tiempo"));
@@ -154,28 +238,6 @@ void XlsReader::readGlobals()
                     QStringLiteral("El libro \"%1\" no tiene hojas de cálculo.").arg(m_fileName));
             }
             return;
-        case filePassId:
-            throw WorkbookError(
-                QStringLiteral("El libro \"%1\" está protegido con contraseña; quite la "
-                               "contraseña en Excel y vuelva a intentarlo.")
-                    .arg(m_fileName));
-        case dateModeId:
-            m_dates1904 = m_stream.size() >= 2 && m_stream.readU16() == 1;
-            break;
-        case formatId: {
-            const quint16 id = m_stream.readU16();
-            m_dateFormats.insert(id, XlsxReader::isDateFormat(id, m_stream.readString(2)));
-            break;
-        }
-        case xfId:
-            // FORMAT records come before the XF records that use them.
-            if (m_stream.size() >= 4) {
-                m_stream.skip(2);
-                const quint16 id = m_stream.readU16();
-                m_dateCellFormats.push_back(
-                    m_dateFormats.value(id, XlsxReader::isDateFormat(id, QString())));
-            }
-            break;
         case boundSheetId:
             if (m_sheetOffset < 0 && m_stream.size() >= 6) {
                 const quint32 offset = m_stream.readU32();
@@ -185,11 +247,71 @@ void XlsReader::readGlobals()
             }
             break;
         case sstId:
-            readSharedStrings();
+            if (m_version == BiffVersion::Biff8)
+                readSharedStrings();
             break;
         default:
+            readFormatting(m_stream.id());
             break;
         }
+    }
+}
+
+bool XlsReader::readFormatting(quint16 id)
+{
+    switch (id) {
+    case filePassId:
+        refuseEncrypted();
+    case codePageId:
+        // Texts of Excel 97 and later are Unicode whatever the record says.
+        if (m_version != BiffVersion::Biff8 && m_stream.size() >= 2) {
+            const quint16 number = m_stream.readU16();
+            if (!m_codePage.select(number)) {
+                throw WorkbookError(QStringLiteral("El libro \"%1\" está escrito en la página de "
+                                                   "códigos %2, que no se puede convertir.")
+                                        .arg(m_fileName)
+                                        .arg(number));
+            }
+        }
+        return true;
+    case dateModeId:
+        m_dates1904 = m_stream.size() >= 2 && m_stream.readU16() == 1;
+        return true;
+    case formatId:
+        if (m_version == BiffVersion::Biff4) {
+            m_stream.skip(2);
+            m_dateFormatsInOrder.push_back(XlsxReader::isDateFormat(-1, readText(1)));
+        } else if (m_version >= BiffVersion::Biff5) {
+            const quint16 formatNumber = m_stream.readU16();
+            m_dateFormats.insert(
+                formatNumber, XlsxReader::isDateFormat(
+                                  formatNumber, readText(m_version == BiffVersion::Biff8 ? 2 : 1)));
+        }
+        return true;
+    case format2Id:
+        if (m_version <= BiffVersion::Biff3)
+            m_dateFormatsInOrder.push_back(XlsxReader::isDateFormat(-1, readText(1)));
+        return true;
+    case xfId:
+        // FORMAT records come before the XF records that use them.
+        if (m_version >= BiffVersion::Biff5 && m_stream.size() >= 4) {
+            m_stream.skip(2);
+            const quint16 formatNumber = m_stream.readU16();
+            m_dateCellFormats.push_back(m_dateFormats.value(
+                formatNumber, XlsxReader::isDateFormat(formatNumber, QString())));
+        }
+        return true;
+    case xf3Id:
+    case xf4Id:
+        if (m_stream.size() >= 2) {
+            m_stream.skip(1);
+            const quint8 format = m_stream.readU8();
+            m_dateCellFormats.push_back(format < m_dateFormatsInOrder.size() &&
+                                        m_dateFormatsInOrder[format]);
+        }
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -205,7 +327,7 @@ void XlsReader::readSharedStrings()
     }
 }
 
-void XlsReader::readSheet()
+void XlsReader::seekSheet()
 {
     if (m_sheetOffset >= m_stream.streamSize())
         m_stream.fail(QStringLiteral("la primera hoja no está donde indica el libro"));
@@ -215,13 +337,17 @@ void XlsReader::readSheet()
     m_stream.skip(2);
     if (m_stream.readU16() != worksheetType)
         m_stream.fail(QStringLiteral("la primera hoja no está donde indica el libro"));
+}
 
+void XlsReader::readSheet()
+{
+    const bool old = m_version <= BiffVersion::Biff4;
     int nesting = 0; // charts embedded in the sheet bring their own BOF ... EOF
     for (;;) {
         if (!m_stream.next())
             m_stream.fail(QStringLiteral("la primera hoja está incompleta"));
         const quint16 id = m_stream.id();
-        if (id == bofId) {
+        if (isBof(id)) {
             ++nesting;
             continue;
         }
@@ -245,8 +371,8 @@ void XlsReader::readSheet()
         }
         case labelId:
         case richStringId:
-            readCellHeader(9);
-            m_builder.setCell(m_row, m_column, CellKind::Text, m_stream.readString(2));
+            readCellHeader(8);
+            m_builder.setCell(m_row, m_column, CellKind::Text, readText(2));
             break;
         case numberId:
             readCellHeader(14);
@@ -262,28 +388,43 @@ void XlsReader::readSheet()
             const int count = (m_stream.size() - 6) / 6;
             m_row = m_stream.readU16() + 1;
             const int first = m_stream.readU16() + 1;
-            if (first + count - 1 > maxColumn)
-                m_stream.fail(QStringLiteral("una celda fuera de la hoja"));
+            if (first + count - 1 > maxColumn) {
+                m_column = first + count - 1;
+                checkColumn();
+            }
             for (int i = 0; i < count; ++i) {
                 m_column = first + i;
-                m_cellFormat = m_stream.readU16();
+                m_cellIsDate = isDate(m_stream.readU16());
                 addNumber(rkValue(m_stream.readU32()));
             }
             break;
         }
         case formulaId:
-            readCellHeader(20);
+            if (m_version == BiffVersion::Biff2)
+                readOldCellHeader(15);
+            else
+                readCellHeader(20);
+            addFormula();
+            break;
+        case formula3Id:
+        case formula4Id:
+            readCellHeader(14);
             addFormula();
             break;
         case stringId:
+        case string2Id:
             if (m_stringRow > 0) {
                 m_builder.setCell(m_stringRow, m_stringColumn, CellKind::Text,
-                                  m_stream.readString(2));
+                                  readText(id == string2Id ? 1 : 2));
                 m_stringRow = 0;
             }
             break;
-        case boolErrId: {
-            readCellHeader(8);
+        case boolErrId:
+        case boolErr2Id: {
+            if (id == boolErr2Id)
+                readOldCellHeader(9);
+            else
+                readCellHeader(8);
             const quint8 value = m_stream.readU8();
             if (m_stream.readU8())
                 m_builder.setCell(m_row, m_column, CellKind::Error, errorText(value));
@@ -299,14 +440,37 @@ void XlsReader::readSheet()
         case mulBlankId: {
             if (m_stream.size() < 8 || m_stream.size() % 2 != 0)
                 m_stream.fail(QStringLiteral("un registro de celdas vacías mal formado"));
-            const int row = m_stream.readU16() + 1;
-            const int last = m_stream.readU16() + (m_stream.size() - 6) / 2;
-            if (last > maxColumn)
-                m_stream.fail(QStringLiteral("una celda fuera de la hoja"));
-            m_builder.touch(row, last);
+            m_row = m_stream.readU16() + 1;
+            m_column = m_stream.readU16() + (m_stream.size() - 6) / 2;
+            checkColumn();
+            m_builder.touch(m_row, m_column);
             break;
         }
         default:
+            if (!old)
+                break;
+            // Excel 2.x records, and the formats older files keep beside their cells.
+            switch (id) {
+            case blank2Id:
+                readOldCellHeader(7);
+                m_builder.touch(m_row, m_column);
+                break;
+            case integer2Id:
+                readOldCellHeader(9);
+                addNumber(m_stream.readU16());
+                break;
+            case number2Id:
+                readOldCellHeader(15);
+                addNumber(m_stream.readDouble());
+                break;
+            case label2Id:
+                readOldCellHeader(8);
+                m_builder.setCell(m_row, m_column, CellKind::Text, readText(1));
+                break;
+            default:
+                readFormatting(id);
+                break;
+            }
             break;
         }
     }
@@ -318,15 +482,37 @@ void XlsReader::readCellHeader(int minimumSize)
         m_stream.fail(QStringLiteral("un registro de celda incompleto"));
     m_row = m_stream.readU16() + 1;
     m_column = m_stream.readU16() + 1;
-    m_cellFormat = m_stream.readU16();
-    if (m_column > maxColumn)
-        m_stream.fail(QStringLiteral("una celda fuera de la hoja"));
+    m_cellIsDate = isDate(m_stream.readU16());
+    checkColumn();
     m_stringRow = 0;
+}
+
+void XlsReader::readOldCellHeader(int minimumSize)
+{
+    if (m_stream.size() < minimumSize)
+        m_stream.fail(QStringLiteral("un registro de celda incompleto"));
+    m_row = m_stream.readU16() + 1;
+    m_column = m_stream.readU16() + 1;
+    m_stream.skip(1); // cell format and protection
+    const quint8 format = m_stream.readU8() & 0x3F;
+    m_stream.skip(1); // font and alignment
+    m_cellIsDate = format < m_dateFormatsInOrder.size() && m_dateFormatsInOrder[format];
+    checkColumn();
+    m_stringRow = 0;
+}
+
+void XlsReader::checkColumn() const
+{
+    if (m_column > maxColumn) {
+        m_stream.fail(QStringLiteral("la celda de la fila %1, columna %2 está fuera de la hoja")
+                          .arg(m_row)
+                          .arg(m_column));
+    }
 }
 
 void XlsReader::addNumber(double value)
 {
-    if (isDate(m_cellFormat)) {
+    if (m_cellIsDate) {
         if (const std::optional<QDate> date = CellFormatter::serialDate(value, m_dates1904)) {
             m_builder.setCell(m_row, m_column, CellKind::Date, m_formatter.date(*date));
             return;
@@ -368,58 +554,62 @@ void XlsReader::addFormula()
     }
 }
 
-QString displayName(const QString& path)
+// The version the stream's first record, its BOF, announces.
+std::optional<BiffVersion> streamVersion(GsfInput* stream)
 {
-    return QDir::toNativeSeparators(path);
-}
-
-bool hasStream(GsfInfile* ole, const char* name)
-{
-    const int count = gsf_infile_num_children(ole);
-    for (int i = 0; i < count; ++i) {
-        if (qstricmp(gsf_infile_name_by_index(ole, i), name) == 0)
-            return true;
-    }
-    return false;
+    guint8 head[6];
+    if (gsf_input_size(stream) < 6 || !gsf_input_read(stream, 6, head))
+        return std::nullopt;
+    gsf_input_seek(stream, 0, G_SEEK_SET);
+    return bofVersion(qFromLittleEndian<quint16>(head), qFromLittleEndian<quint16>(head + 4));
 }
 
 std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileName)
 {
-    GError* error = nullptr;
-    GObjectPtr<GsfInfile> ole(gsf_infile_msole_new(input, &error));
-    if (!ole) {
-        g_clear_error(&error);
-        throw WorkbookError(
-            QStringLiteral("El archivo \"%1\" no es un libro de Excel 97-2003 o está dañado.")
-                .arg(fileName));
-    }
+    const GsfSupport::LogCapture log; // a damaged file's warnings end in our message
+    // A file of Excel 2.x to 4.0 is the BIFF stream itself, with no OLE2 container around it.
+    if (streamVersion(input))
+        return XlsReader(input, fileName).read();
+
+    const CompoundFile ole(input, fileName);
     // A password-protected .xlsx travels inside an OLE2 file as an encrypted package.
-    if (hasStream(ole.get(), "EncryptionInfo") || hasStream(ole.get(), "EncryptedPackage")) {
+    if (ole.hasStream("EncryptionInfo") || ole.hasStream("EncryptedPackage")) {
+        if (const GObjectPtr<GsfInput> info = ole.openStream("EncryptionInfo")) {
+            constexpr gsf_off_t maxInfoBytes = 1 << 20;
+            const gsf_off_t size = std::min(gsf_input_size(info.get()), maxInfoBytes);
+            QByteArray bytes(qsizetype(size), '\0');
+            if (gsf_input_read(info.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data())) &&
+                DefaultPassword::opensPackage(bytes)) {
+                throw WorkbookError(DefaultPassword::message(fileName));
+            }
+        }
         throw WorkbookError(QStringLiteral("El libro \"%1\" está protegido con contraseña; quite "
                                            "la contraseña en Excel y vuelva a intentarlo.")
                                 .arg(fileName));
     }
-    const int count = gsf_infile_num_children(ole.get());
-    for (int i = 0; i < count; ++i) {
-        const char* name = gsf_infile_name_by_index(ole.get(), i);
-        if (qstricmp(name, "Book") == 0) {
-            throw WorkbookError(QStringLiteral("El libro \"%1\" está en el formato de Excel "
-                                               "5.0/95 y no se puede leer; guárdelo como libro "
-                                               "de Excel 97-2003 o posterior.")
-                                    .arg(fileName));
-        }
-        if (qstricmp(name, "Workbook") != 0)
+    // Excel 97 and later name the stream "Workbook" and Excel 5.0/95 "Book", but writers mix
+    // them up, and a file saved for both keeps both: the BOF tells, and Excel 97's wins.
+    GObjectPtr<GsfInput> chosen;
+    std::optional<BiffVersion> chosenVersion;
+    for (const char* name : {"Workbook", "Book"}) {
+        GObjectPtr<GsfInput> stream = ole.openStream(name);
+        if (!stream)
             continue;
-        GObjectPtr<GsfInput> workbook(gsf_infile_child_by_index(ole.get(), i));
-        if (!workbook) {
-            throw WorkbookError(
-                QStringLiteral("El libro \"%1\" está dañado: no se puede abrir su contenido.")
-                    .arg(fileName));
+        const std::optional<BiffVersion> version = streamVersion(stream.get());
+        if (version == BiffVersion::Biff8)
+            return XlsReader(stream.get(), fileName).read();
+        if (!chosen || (version && !chosenVersion)) {
+            chosen = std::move(stream);
+            chosenVersion = version;
         }
-        XlsReader reader(workbook.get(), fileName);
-        return reader.read();
     }
-    throw WorkbookError(QStringLiteral("El archivo \"%1\" no es un libro de Excel.").arg(fileName));
+    if (!chosen) {
+        const QString reason = log.firstMessage();
+        throw WorkbookError(
+            QStringLiteral("El archivo \"%1\" no es un libro de Excel%2.")
+                .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    }
+    return XlsReader(chosen.get(), fileName).read();
 }
 
 } // namespace
@@ -432,10 +622,10 @@ std::shared_ptr<const Sheet> readXlsFirstSheet(const QString& path)
     if (!input) {
         const QString reason = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
-        throw WorkbookError(
-            QStringLiteral("No se puede abrir el libro \"%1\": %2").arg(displayName(path), reason));
+        throw WorkbookError(QStringLiteral("No se puede abrir el libro \"%1\": %2")
+                                .arg(WorkbookError::fileLabel(path), reason));
     }
-    return readFromInput(input.get(), displayName(path));
+    return readFromInput(input.get(), WorkbookError::fileLabel(path));
 }
 
 std::shared_ptr<const Sheet> readXlsFirstSheet(QByteArrayView bytes, const QString& fileName)

@@ -235,15 +235,19 @@ std::shared_ptr<const Sheet> XlsxReader::readFirstSheet()
         context.dateStyles = parser.dateStyles();
     }
 
-    GridSheetBuilder builder;
+    GridSheetBuilder builder(fileName);
     if (const Relationship* strings = findByType(relationships, QLatin1String("/sharedStrings"))) {
         const QString part = resolveTarget(workbookPart, strings->target);
-        XlsxSharedStringsScanner scanner(builder, fileName, part);
-        m_package.stream(part, maxSharedStringsBytes, [&](const char* data, qsizetype size) {
-            return scanner.feed(data, size);
-        });
-        scanner.finish();
-        context.sharedStrings = scanner.takeStrings();
+        if (m_package.contains(part)) {
+            XlsxSharedStringsScanner scanner(builder, fileName, part);
+            m_package.stream(part, maxSharedStringsBytes, [&](const char* data, qsizetype size) {
+                return scanner.feed(data, size);
+            });
+            scanner.finish();
+            context.sharedStrings = scanner.takeStrings();
+        } else {
+            context.missingSharedStrings = part;
+        }
     }
 
     XlsxSheetScanner scanner(builder, context, RegionalFormat::current());

@@ -30,6 +30,11 @@ const char* XlsxSharedStringsScanner::startTag(std::string_view name, const char
     } else if (name == "rPh") {
         m_inPhonetic = !selfClosing;
     } else if (name == "sst") {
+        // Writers that keep every text inline still write an empty table, often as <sst/>.
+        if (selfClosing) {
+            stop();
+            return tagEnd + 1;
+        }
         // The declared count only sizes the table; a false one costs nothing but a guess.
         const std::string_view tag(attributes, size_t(tagEnd - attributes));
         const size_t at = tag.find("uniqueCount=\"");
@@ -56,7 +61,7 @@ const char* XlsxSharedStringsScanner::readPlainItem(const char* p, const char* e
     if (end - close < 9 || std::memcmp(close, "</t></si>", 9) != 0)
         return p;
     if (close - text > GridSheetBuilder::maxCellTextBytes)
-        GridSheetBuilder::refuseLongText();
+        GridSheetBuilder::refuseLongText(fileName());
     if (!appendDecoded(m_item, std::string_view(text, size_t(close - text))))
         fail(QStringLiteral("entidad desconocida o mal formada"));
     storeItem();

@@ -229,7 +229,9 @@ void XlsxSheetScanner::startCell(const char* attributes, const char* tagEnd)
             m_cellColumn = column;
             hasReference = true;
         } else if (name == "s") {
-            if (!parseBounded(trimmed(value), INT_MAX / 10, &m_cellStyle))
+            // Some writers leave the attribute empty: that is the default format.
+            const std::string_view style = trimmed(value);
+            if (!style.empty() && !parseBounded(style, INT_MAX / 10, &m_cellStyle))
                 fail(QStringLiteral("formato de celda inválido"));
         } else if (name == "t") {
             if (value == "s")
@@ -285,6 +287,10 @@ void XlsxSheetScanner::commitCell()
     case CellType::Shared: {
         int index = 0;
         const auto& strings = m_context.sharedStrings;
+        if (!m_context.missingSharedStrings.isEmpty()) {
+            fail(QStringLiteral("falta %1, que necesita la celda %2")
+                     .arg(m_context.missingSharedStrings, cellName()));
+        }
         if (!parseBounded(trimmed(m_value), INT_MAX / 10, &index) || index >= int(strings.size()))
             fail(QStringLiteral("texto compartido inexistente en la celda %1").arg(cellName()));
         m_builder.setStoredCell(row, column, CellKind::Text, strings[size_t(index)]);

@@ -22,6 +22,9 @@ public:
         // Per cell format (the s attribute): true when it shows a date.
         std::vector<bool> dateStyles;
         std::vector<GridSheetBuilder::StoredText> sharedStrings;
+        // The shared-strings part the workbook names but the package lacks: only a cell that
+        // needs a shared string makes that an error.
+        QString missingSharedStrings;
         bool date1904 = false;
     };
 

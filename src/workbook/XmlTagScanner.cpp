@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,45 @@ XmlTagScanner::~XmlTagScanner() = default;
 
 bool XmlTagScanner::feed(const char* data, qsizetype size)
 {
+    if (m_encodingKnown)
+        return feedEncoded(data, size);
+    if (m_head.empty() && size >= 4) {
+        detectEncoding(data, size);
+        return feedEncoded(data, size);
+    }
+    m_head.append(data, size_t(size));
+    if (m_head.size() < 4)
+        return true;
+    const std::string head = std::exchange(m_head, {});
+    detectEncoding(head.data(), qsizetype(head.size()));
+    return feedEncoded(head.data(), qsizetype(head.size()));
+}
+
+void XmlTagScanner::detectEncoding(const char* head, qsizetype size)
+{
+    m_encodingKnown = true;
+    if (size < 2)
+        return;
+    const auto b0 = uchar(head[0]);
+    const auto b1 = uchar(head[1]);
+    // A byte-order mark, or "<" with a zero byte beside it: XML's own way of telling UTF-16.
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0))
+        m_utf16.emplace(QStringConverter::Utf16LE);
+    else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<'))
+        m_utf16.emplace(QStringConverter::Utf16BE);
+}
+
+bool XmlTagScanner::feedEncoded(const char* data, qsizetype size)
+{
+    if (!m_utf16)
+        return feedUtf8(data, size);
+    const QString text = m_utf16->decode(QByteArrayView(data, size));
+    const QByteArray utf8 = text.toUtf8();
+    return feedUtf8(utf8.constData(), utf8.size());
+}
+
+bool XmlTagScanner::feedUtf8(const char* data, qsizetype size)
+{
     const char* p = data;
     const char* end = data + size;
     // A piece left over from the previous input is completed with just as much of this input
@@ -149,6 +189,11 @@ bool XmlTagScanner::feed(const char* data, qsizetype size)
 
 void XmlTagScanner::finish()
 {
+    if (!m_encodingKnown && !m_head.empty()) {
+        const std::string head = std::exchange(m_head, {});
+        detectEncoding(head.data(), qsizetype(head.size()));
+        feedEncoded(head.data(), qsizetype(head.size()));
+    }
     if (m_done)
         return;
     if (!m_pending.empty()) {
@@ -306,7 +351,7 @@ void XmlTagScanner::appendRaw(std::string_view raw)
 void XmlTagScanner::checkCaptureSize() const
 {
     if (qsizetype(m_capture->size()) > GridSheetBuilder::maxCellTextBytes)
-        GridSheetBuilder::refuseLongText();
+        GridSheetBuilder::refuseLongText(m_fileName);
 }
 
 void XmlTagScanner::fail(const QString& detail) const

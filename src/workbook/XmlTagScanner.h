@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,10 @@
 // subclass points m_capture at; text outside a capture is skipped unread. Comments,
 // processing instructions and CDATA are understood; a document type declaration is refused.
 //
-// Input arrives in pieces of any size; a tag or entity cut between two pieces is kept until
-// the next piece completes it. Raises WorkbookError for malformed or oversized content.
+// A part may come in UTF-16 (told by its byte-order mark or by its first characters, as XML
+// allows); it is turned into UTF-8 on the way in. Input arrives in pieces of any size; a tag or
+// entity cut between two pieces is kept until the next piece completes it. Raises WorkbookError for
+// malformed or oversized content.
 class XmlTagScanner
 {
 public:
@@ -35,6 +39,7 @@ protected:
     virtual void ended() = 0;
 
     void stop() { m_done = true; }
+    const QString& fileName() const { return m_fileName; }
     [[noreturn]] void fail(const QString& detail) const;
     // Appends text with entities decoded (for a handler reading ahead); false when it holds an
     // entity that is not one of XML's.
@@ -43,6 +48,10 @@ protected:
     std::string* m_capture = nullptr;
 
 private:
+    bool feedUtf8(const char* data, qsizetype size);
+    bool feedEncoded(const char* data, qsizetype size);
+    void detectEncoding(const char* head, qsizetype size);
+
     const char* scan(const char* p, const char* end, bool atEnd);
     const char* markup(const char* p, const char* end);
     const char* appendText(const char* p, const char* end, bool atEnd);
@@ -53,4 +62,7 @@ private:
     QString m_partName;
     std::string m_pending;
     bool m_done = false;
+    bool m_encodingKnown = false;
+    std::string m_head; // the first bytes, until there are enough to tell the encoding
+    std::optional<QStringDecoder> m_utf16;
 };

@@ -3,7 +3,6 @@
 #include "WorkbookError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -111,14 +110,17 @@ private:
 
 ZipArchive::ZipArchive(const QString& path) : m_handle(std::make_unique<Handle>())
 {
-    m_handle->fileName = QFileInfo(path).fileName();
+    m_handle->fileName = WorkbookError::fileLabel(path);
     int code = 0;
     m_handle->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_handle->archive) {
         if (code == ZIP_ER_NOENT)
-            throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(path));
-        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
-            throw WorkbookError(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(path));
+            throw WorkbookError(
+                QStringLiteral("No se encontró el archivo \"%1\".").arg(m_handle->fileName));
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
+            throw WorkbookError(
+                QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(m_handle->fileName));
+        }
         throw WorkbookError(damagedMessage(zipErrorText(code)));
     }
 }

@@ -20,7 +20,7 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // The file name (without folder) that messages show.
+    // The file as messages name it: the path as given (WorkbookError::fileLabel).
     const QString& fileName() const;
     // The message for a package that is damaged or not a workbook; detail says where.
     QString damagedMessage(const QString& detail) const;

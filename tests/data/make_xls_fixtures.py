@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Regenerates the .xls fixtures that LibreOffice writes.
 
-xls_values.xls and xls_encrypted.xls (password "clave") come from xls_values.fods;
+xls_values.xls, xls_encrypted.xls (password "clave") and xls_default_password.xls (Excel's
+default password, "VelvetSweatshop") come from xls_values.fods;
 xls_long_strings.xls holds 300 rows of long texts, enough for a shared-string table that
 LibreOffice splits over several CONTINUE records. The texts follow longText() below, which
 XlsReaderTest repeats.
@@ -85,6 +86,8 @@ def main():
         values = os.path.join(HERE, "xls_values.fods")
         convert(values, "xls_values.xls")
         convert(values, "xls_encrypted.xls", "clave")
+        # Excel's default password: spreadsheet programs open these without asking.
+        convert(values, "xls_default_password.xls", "VelvetSweatshop")
         long_source = os.path.join(work, "xls_long_strings.fods")
         long_strings_fods(long_source)
         convert(long_source, "xls_long_strings.xls")

@@ -3,6 +3,7 @@
 #include "WorkbookError.h"
 #include "WorkbookFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,69 @@ private Q_SLOTS:
         } catch (const WorkbookError& error) {
             QVERIFY2(error.message().contains(detail), qPrintable(error.message()));
             QCOMPARE(error.className(), QStringLiteral("WorkbookError"));
+        }
+    }
+
+    // Every format names the file the same way, the path as given, and a cell beyond a sheet's
+    // limits by its real row and column.
+    void namesTheFileTheSameWayInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("detail");
+        Xlsx xlsx;
+        xlsx.sheetData = "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row>";
+        const Entries ods{
+            {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+            {QStringLiteral("content.xml"),
+             "<office:document-content "
+             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body>"
+             "<office:spreadsheet><table:table><table:table-row><table:table-cell/>"
+             "</table:table-row><table:table-row table:number-rows-repeated=\"2\">"
+             "<table:table-cell/><table:table-cell table:number-columns-repeated=\"20000\" "
+             "office:value-type=\"float\" office:value=\"1\"/></table:table-row>"
+             "</table:table></office:spreadsheet></office:body></office:document-content>"}};
+        QFile values(dataFile(QStringLiteral("xls_values.xls")));
+        QVERIFY(values.open(QIODevice::ReadOnly));
+        const QByteArray xls = values.readAll();
+        // An Excel 2.x sheet: BOF, then a NUMBER at row 5, column 301.
+        const QByteArray biff2 = QByteArray("\x09\x00\x04\x00\x00\x00\x10\x00"
+                                            "\x03\x00\x0F\x00\x04\x00\x2C\x01\x00\x00\x00",
+                                            19) +
+                                 QByteArray(8, '\0');
+
+        QTest::newRow("xlsx cell beyond the columns")
+            << "libro.xlsx" << xlsx.entries() << QByteArray() << "XFE2";
+        QTest::newRow("ods cells beyond the columns")
+            << "libro.ods" << ods << QByteArray() << "fila 2, columna 16385";
+        QTest::newRow("xls damaged")
+            << "libro.xls" << Entries() << xls.left(xls.size() / 2) << "dañado";
+        QTest::newRow("Excel 2.x cell beyond the columns")
+            << "libro.xls" << Entries() << biff2 << "fila 5, columna 301";
+        QTest::newRow("not a workbook")
+            << "libro.txt" << Entries() << QByteArray("a;b\n") << "no es un libro";
+    }
+    void namesTheFileTheSameWayInEveryFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(Entries, entries);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, detail);
+        QString path = m_dir.filePath(name);
+        if (entries.isEmpty())
+            path = fileWith(name, bytes);
+        else
+            writeZip(path, entries);
+        try {
+            WorkbookReader::readFirstSheet(path);
+            QFAIL("no error");
+        } catch (const WorkbookError& error) {
+            const QString quoted =
+                QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+            QVERIFY2(error.message().contains(quoted), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(detail), qPrintable(error.message()));
         }
     }
 

@@ -7,7 +7,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QtEndian>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace BiffTestFiles;
 
@@ -166,6 +170,30 @@ private Q_SLOTS:
         QTest::newRow("BOOLERR error") << hand << 3 << 5 << CellKind::Error << "#DIV/0!";
         QTest::newRow("MULRK last") << hand << 4 << 3 << CellKind::Number << "-3";
         QTest::newRow("chart cell unread") << hand << 50 << 50 << CellKind::Empty << "";
+
+        // The same cells in each older format (make_old_xls_fixtures.py), texts in the
+        // file's code page.
+        const QList<std::pair<const char*, QString>> older{
+            {"xls_biff2.xls", QStringLiteral("Молоко 1 л")},
+            {"xls_biff3.xls", QStringLiteral("Ñandú añejo")},
+            {"xls_biff4.xls", QStringLiteral("Café € ñ")},
+            {"xls_biff5.xls", QStringLiteral("Łódź žluťoučký")}};
+        for (const auto& [name, text] : older) {
+            const QString file = QString::fromLatin1(name);
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s %s", name, what) << file << 1;
+            };
+            row("text") << 1 << CellKind::Text << "Clave";
+            row("code page") << 2 << CellKind::Text << text;
+            row("number") << 3 << CellKind::Number << "12,5";
+            row("integer") << 4 << CellKind::Number << "42";
+            row("date") << 5 << CellKind::Date << regional.formatDate(QDate(2024, 3, 15));
+            row("formula number") << 6 << CellKind::Number << "25";
+            row("boolean") << 7 << CellKind::Boolean << "True";
+            row("formula text") << 8 << CellKind::Text << "abc";
+            row("error") << 9 << CellKind::Error << "#DIV/0!";
+            row("formula boolean") << 10 << CellKind::Boolean << "False";
+        }
     }
     void readsValuesAndTypes()
     {
@@ -187,6 +215,9 @@ private Q_SLOTS:
         QTest::newRow("BLANK beyond the data") << "xls_values.xls" << 5 << 10;
         QTest::newRow("MULBLANK, DIMENSIONS 65536 x 256") << "hand made" << 7 << 12;
         QTest::newRow("long strings") << "xls_long_strings.xls" << 300 << 1;
+        for (const char* name :
+             {"xls_biff2.xls", "xls_biff3.xls", "xls_biff4.xls", "xls_biff5.xls"})
+            QTest::newRow(name) << name << 3 << 11;
     }
     void extentCountsFormattedCellsNotDimensions()
     {
@@ -205,6 +236,83 @@ private Q_SLOTS:
             QCOMPARE(read->text(row, 1), longText(row));
     }
 
+    // The stream's name does not tell the version: its BOF does, and Excel 97's stream wins.
+    void choosesTheStreamByItsBof_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const auto stream = [](quint16 version) {
+            const QByteArray biff8 =
+                workbookStream({}, record(0x0203, cell(1, 1, 0) + f64(version == 0x0600 ? 8 : 5)));
+            if (version == 0x0600)
+                return biff8;
+            QByteArray biff5 = biff8;
+            for (const quint16 type : {0x0005, 0x0010})
+                biff5.replace(bof(type), record(0x0809, u16(version) + bof(type).mid(6)));
+            return biff5;
+        };
+        const QByteArray biff8 = stream(0x0600);
+        const QByteArray biff5 = stream(0x0500);
+        QTest::newRow("Excel 97 in Book") << compoundFile({{"Book", biff8}}) << "8";
+        QTest::newRow("Excel 97 in BOOK") << compoundFile({{"BOOK", biff8}}) << "8";
+        QTest::newRow("Excel 95 in Workbook") << compoundFile({{"Workbook", biff5}}) << "5";
+        QTest::newRow("Excel 95 in Book") << compoundFile({{"Book", biff5}}) << "5";
+        QTest::newRow("both, Book first")
+            << compoundFile({{"Book", biff5}, {"Workbook", biff8}}) << "8";
+        QTest::newRow("both, Workbook first")
+            << compoundFile({{"Workbook", biff8}, {"Book", biff5}}) << "8";
+        QTest::newRow("Excel 97 in Book, Excel 95 in Workbook")
+            << compoundFile({{"Workbook", biff5}, {"Book", biff8}}) << "8";
+    }
+    void choosesTheStreamByItsBof()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(readXlsFirstSheet(bytes, QStringLiteral("libro.xls"))->text(1, 1), text);
+    }
+
+    // A .NET writer leaves the header's mini-FAT sector count too high; the chain is whole.
+    void readsAHeaderOverstatingTheMiniFat()
+    {
+        QByteArray bytes =
+            compoundFile({{"Workbook", workbookStream({}, record(0x0203, cell(1, 1) + f64(7)))}});
+        QVERIFY(qFromLittleEndian<quint32>(bytes.constData() + 0x40) >= 1);
+        qToLittleEndian<quint32>(1000, bytes.data() + 0x40);
+        QCOMPARE(readXlsFirstSheet(bytes, QStringLiteral("libro.xls"))->text(1, 1),
+                 QStringLiteral("7"));
+    }
+
+    // libgsf's warnings about a damaged file end in our message, not on standard error.
+    void keepsTheContainerLibrarysWarningsOffStandardError()
+    {
+        QByteArray bytes =
+            compoundFile({{"Workbook", workbookStream({}, record(0x0203, cell(1, 1) + f64(7)))}});
+        const qsizetype name = bytes.indexOf(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+        QVERIFY(name > 0);
+        // More than the mini stream holds, less than the file (past it libgsf drops the entry).
+        qToLittleEndian<quint32>(2000, bytes.data() + name + 120);
+        QVERIFY(bytes.size() > 2000);
+
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(captured.handle(), STDERR_FILENO);
+        QString message;
+        try {
+            readXlsFirstSheet(bytes, QStringLiteral("libro.xls"));
+        } catch (const WorkbookError& error) {
+            message = error.message();
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QVERIFY2(message.contains(QStringLiteral("dañado")) &&
+                     message.contains(QLatin1String("insufficient blocks")),
+                 qPrintable(message));
+        QCOMPARE(captured.readAll(), QByteArray());
+    }
+
     void refusesWithAClearMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -215,16 +323,32 @@ private Q_SLOTS:
 
         QTest::newRow("encrypted .xls")
             << fixtureBytes(QStringLiteral("xls_encrypted.xls")) << "protegido con contraseña";
+        QTest::newRow("default password .xls")
+            << fixtureBytes(QStringLiteral("xls_default_password.xls"))
+            << "lo abren sin pedir contraseña";
         QTest::newRow("encrypted .xlsx")
             << compoundFile({{"EncryptionInfo", QByteArray(512, 'i')},
                              {"EncryptedPackage", QByteArray(4096, 'p')}})
             << "protegido con contraseña";
-        QTest::newRow("Excel 95 stream")
-            << compoundFile({{"Book", QByteArray(4096, '\0')}}) << "5.0/95";
-        QTest::newRow("BIFF5 in a Workbook stream")
+        QTest::newRow("Book stream of zeros")
+            << compoundFile({{"Book", QByteArray(4096, '\0')}}) << "dañado";
+        QTest::newRow("Excel 95 globals cut short")
             << compoundFile({{"Workbook", record(0x0809, u16(0x0500) + u16(5) + u32(0)) +
                                               QByteArray(4096, '\0')}})
-            << "anterior a Excel 97";
+            << "dañado";
+        QTest::newRow("Excel 4.0 workbook of several sheets")
+            << record(0x0409, u16(0) + u16(0x0100) + u16(0)) + record(0x000A, {}) << "varias hojas";
+        QTest::newRow("code page without a converter")
+            << record(0x0009, u16(0) + u16(0x0010)) + record(0x0042, u16(4242)) + record(0x000A, {})
+            << "4242";
+        QTest::newRow("Excel 2.x cell beyond column 256")
+            << record(0x0009, u16(0) + u16(0x0010)) +
+                   record(0x0003, u16(4) + u16(300) + QByteArray(3, '\0') + f64(1)) +
+                   record(0x000A, {})
+            << "fila 5, columna 301";
+        QTest::newRow("Excel 2.x sheet without its end")
+            << record(0x0009, u16(0) + u16(0x0010)) + record(0x0002, QByteArray(9, '\0'))
+            << "dañado";
         QTest::newRow("other OLE2 file")
             << compoundFile({{"WordDocument", QByteArray(4096, 'w')}}) << "no es un libro";
         QTest::newRow("not OLE2") << QByteArray("CLAVE;DESCRIPCION\n") << "no es un libro";

@@ -27,6 +27,22 @@ const QByteArray dateStyles =
     "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
     "<xf numFmtId=\"165\"/><xf numFmtId=\"20\"/><xf numFmtId=\"166\"/></cellXfs>";
 
+const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The part in UTF-16: little-endian after a byte-order mark, or big-endian without one.
+QByteArray utf16(const QByteArray& utf8, bool littleEndianWithMark)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray result = littleEndianWithMark ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        result.append(littleEndianWithMark ? low : high);
+        result.append(littleEndianWithMark ? high : low);
+    }
+    return result;
+}
+
 } // namespace
 
 class XlsxReaderTest : public QObject
@@ -197,6 +213,91 @@ private Q_SLOTS:
                         "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
         xlsx.sheetData = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>";
         QCOMPARE(read(xlsx.entries())->text(1, 1), QStringLiteral("01/01/1904"));
+    }
+
+    // Valid packages other writers make that a stricter reading once refused. "utf16le" and
+    // "utf16be" store the worksheet and shared strings in UTF-16, the first with a byte-order
+    // mark, the second told only by its first characters; "missing" leaves the shared-strings
+    // part out while the workbook still names it.
+    void readsWhatOtherWritersWrite_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<QByteArray>("sharedStringsPart");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray inlineCells =
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>solo</t></is></c>"
+            "<c r=\"B1\"><v>3</v></c></row>";
+        const QByteArray inlineListing = "1 2\nsolo\t3\n";
+        QTest::newRow("empty table, self-closed")
+            << inlineCells
+            << QByteArray("<?xml version=\"1.0\"?><sst xmlns=\"" + main +
+                          "\" count=\"0\" uniqueCount=\"0\"/>")
+            << QString() << inlineListing;
+        QTest::newRow("empty table, prefixed and self-closed")
+            << inlineCells << QByteArray("<x:sst xmlns:x=\"" + main + "\"/>") << QString()
+            << inlineListing;
+        QTest::newRow("empty table, bare")
+            << inlineCells << QByteArray("<sst/>") << QString() << inlineListing;
+        QTest::newRow("missing table no cell needs")
+            << inlineCells << QByteArray("missing") << QString() << inlineListing;
+        QTest::newRow("empty style attribute")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"\"><v>45306</v></c><c r=\"B1\" s=\"\"/>"
+                          "<c r=\"C1\" s=\" \" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<sst xmlns=\"" + main + "\"><si><t>uno</t></si></sst>") << QString()
+            << QByteArray("1 3\n45306\t\tuno\n");
+        const QByteArray sharedText =
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\">"
+            "<is><t>año €</t></is></c><c r=\"C1\"><v>2.5</v></c></row>";
+        const QByteArray sharedTable = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst xmlns=\"" +
+                                       main + "\"><si><t>Niño \xF0\x9F\x98\x80</t></si></sst>";
+        const QByteArray sharedListing = "1 3\nNiño \xF0\x9F\x98\x80\taño €\t2.5\n";
+        QTest::newRow("UTF-16LE with a byte-order mark")
+            << sharedText << sharedTable << QStringLiteral("utf16le") << sharedListing;
+        QTest::newRow("UTF-16BE told by the declaration")
+            << sharedText << sharedTable << QStringLiteral("utf16be") << sharedListing;
+    }
+    void readsWhatOtherWritersWrite()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(QByteArray, sharedStringsPart);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, expected);
+        Xlsx xlsx;
+        xlsx.sheetData = sheetData;
+        xlsx.sharedStrings = "<si><t>replaced below</t></si>";
+        Entries entries;
+        for (auto [name, contents] : xlsx.entries()) {
+            const bool sharedStrings = name == QLatin1String("xl/sharedStrings.xml");
+            if (sharedStrings && sharedStringsPart == "missing")
+                continue;
+            if (sharedStrings)
+                contents = sharedStringsPart;
+            if (!encoding.isEmpty() &&
+                (sharedStrings || name.endsWith(QLatin1String("sheet1.xml"))))
+                contents = utf16(contents, encoding == QLatin1String("utf16le"));
+            entries.append({name, contents});
+        }
+        QCOMPARE(listing(*read(entries)), expected);
+    }
+
+    void refusesAMissingSharedStringsPartACellNeeds()
+    {
+        Xlsx xlsx;
+        xlsx.sheetData =
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>";
+        xlsx.sharedStrings = "<si><t>a</t></si>";
+        Entries entries = xlsx.entries();
+        entries.removeIf(
+            [](const auto& entry) { return entry.first == QLatin1String("xl/sharedStrings.xml"); });
+        try {
+            read(entries);
+            QFAIL("no error");
+        } catch (const WorkbookError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("falta xl/sharedStrings.xml")) &&
+                         error.message().contains(QLatin1String("B1")),
+                     qPrintable(error.message()));
+        }
     }
 
     void refusesDamagedSheets_data()
