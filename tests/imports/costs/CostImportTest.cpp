@@ -306,7 +306,11 @@ private Q_SLOTS:
         StagingTable& staged = f.session.FDMActuCosto;
         QCOMPARE(staged.rowCount(), 1);
         QCOMPARE(staged.textAt(0, CostLayout::Descripcion), QStringLiteral("ACEITE 'CANOLA'"));
-        QCOMPARE(f.log(QStringLiteral("CargarCostos")).filter(logged).size(), 1);
+        // The lines in sheet order: row 2's drop before row 3's note.
+        const QStringList lines = f.log(QStringLiteral("CargarCostos"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(logged), qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains(QStringLiteral("Renglon 3: comillas")), qPrintable(lines[1]));
         const QList<RejectedRow> rejected = costs(f).rejections().rows();
         QCOMPARE(rejected.size(), 1);
         QCOMPARE(rejected[0].sheetRow, 2);
