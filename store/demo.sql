@@ -292,15 +292,29 @@ INSERT INTO "Presentaciones" ("Presentacion", "Producto", "Unidad", "FactorConve
 INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (13, 13, 2.4583, 2.4583, 2.4583, 16, 0, 0, 0, 0);
 INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (14, 14, 108.1, 108.1, 108.1, 0, 0, 0, 0, 0);
 INSERT INTO "Costos" ("Costo", "Producto", "Costo_Actual", "Costo_Promedio", "Costo_Ultima_Compra", "Iva", "Ieps", "Impuesto", "PorcMinimo", "AplicaCosto") VALUES (15, 15, 6.1, 6.1, 6.1, 16, 0, 0, 0, 0);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (37, 13, 1, 4.00, 62.7141, 1);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (38, 13, 2, 3.60, 46.4427, 1);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (39, 13, 3, 3.40, 38.307, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (37, 13, 1, 4.00, 40.2708, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (38, 13, 2, 3.60, 26.2437, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (39, 13, 3, 3.40, 19.2301, 1);
 INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (40, 14, 1, 135.00, 24.8844, 1);
 INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (41, 14, 2, 128.00, 18.4089, 1);
 INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (42, 14, 3, 125.00, 15.6337, 1);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (43, 15, 1, 42.00, 588.5246, 1);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (44, 15, 2, 40.00, 555.7377, 1);
-INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (45, 15, 3, 38.00, 522.9508, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (43, 15, 1, 42.00, 493.5557, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (44, 15, 2, 40.00, 465.2911, 1);
+INSERT INTO "Costo_Precio" ("Partida", "Costo", "Precio", "Precio_Venta", "Factor_utilidad", "Rango_Menor") VALUES (45, 15, 3, 38.00, 437.0266, 1);
+
+/* The factors above are rounded for the eye; the store keeps each as the cost update computes it
+   for the margin type 0 (markup on the taxed cost), in doubles and to the last digit, so an export
+   and re-import of the costs leaves every Factor_utilidad as it is. */
+UPDATE "Costo_Precio" cp SET "Factor_utilidad" = (
+    SELECT (CAST(cp."Precio_Venta" AS DOUBLE PRECISION) - t.taxed) * 100e0 / t.taxed
+    FROM (SELECT k.costo, k.t1 + k.t1 * (k.ieps / 100e0) AS taxed
+          FROM (SELECT c."Costo" AS costo,
+                       CAST(c."Costo_Actual" AS DOUBLE PRECISION) +
+                           CAST(c."Costo_Actual" AS DOUBLE PRECISION) *
+                               (CAST(c."Iva" AS DOUBLE PRECISION) / 100e0) AS t1,
+                       CAST(c."Ieps" AS DOUBLE PRECISION) AS ieps
+                FROM "Costos" c) k) t
+    WHERE t.costo = cp."Costo");
 
 ALTER SEQUENCE GEN_PRODUCTOS RESTART WITH 15;
 ALTER SEQUENCE GEN_PRESENTACIONES RESTART WITH 15;

@@ -3,10 +3,10 @@
 #include <QString>
 #include <memory>
 
-// Writes a workbook of named sheets of text cells (several, and number cells, in .xlsx only).
-// A path ending in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write them in ascending
-// order. The file appears only when save() succeeds (written aside and renamed over an older one),
-// so a failure never leaves half a template. Raises WorkbookError.
+// Writes a workbook of named sheets of text and number cells (several sheets in .xlsx only).
+// A path ending in ".xls" gets a BIFF8 workbook, ".xlsx" an OOXML one. Rows are streamed: write
+// them in ascending order. The file appears only when save() succeeds (written aside and renamed
+// over an older one), so a failure never leaves half a template. Raises WorkbookError.
 class WorkbookWriter
 {
 public:
@@ -14,7 +14,7 @@ public:
     ~WorkbookWriter();
 
     void setText(int row, int column, const QString& text);
-    // A number cell holding the value itself, not a text of it. .xlsx only.
+    // A number cell holding the value itself, not a text of it.
     void setNumber(int row, int column, double value);
     // Starts a further sheet (.xlsx only); rows count from 1 again.
     void addSheet(const QString& sheetName);

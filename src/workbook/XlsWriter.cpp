@@ -27,6 +27,7 @@ enum RecordId : quint16
     dimensionsId = 0x0200,
     rowId = 0x0208,
     labelSstId = 0x00FD,
+    numberId = 0x0203,
     window2Id = 0x023E,
 };
 
@@ -98,7 +99,7 @@ XlsWriter::XlsWriter(QString path, QString fileName, QString sheetName)
 {
 }
 
-void XlsWriter::setText(int row, int column, const QString& text)
+void XlsWriter::checkPlace(int row, int column) const
 {
     if (row > maxRows || column > maxColumns) {
         throw WorkbookError(QStringLiteral("Un libro .xls no admite la celda [%1,%2]: tiene "
@@ -108,6 +109,19 @@ void XlsWriter::setText(int row, int column, const QString& text)
                                 .arg(maxRows)
                                 .arg(maxColumns));
     }
+}
+
+void XlsWriter::setNumber(int row, int column, double value)
+{
+    checkPlace(row, column);
+    m_cells.push_back(
+        Cell{quint16(row - 1), quint16(column - 1), quint32(m_numbers.size()) | numberFlag});
+    m_numbers.push_back(value);
+}
+
+void XlsWriter::setText(int row, int column, const QString& text)
+{
+    checkPlace(row, column);
     if (text.size() > maxTextLength) {
         throw WorkbookError(QStringLiteral("El texto de la celda [%1,%2] excede %3 caracteres.")
                                 .arg(row)
@@ -145,6 +159,9 @@ void XlsWriter::save()
         ++last;
     }
     m_cells.erase(last, m_cells.end());
+    m_textCells = quint32(std::count_if(m_cells.cbegin(), m_cells.cend(), [](const Cell& cell) {
+        return !(cell.value & numberFlag);
+    }));
 
     GsfSupport::init();
 
@@ -253,7 +270,7 @@ void XlsWriter::writeSharedStrings(BiffRecordWriter& out) const
     std::vector<BucketStart> buckets;
 
     out.beginRecord(sstId);
-    out.writeU32(quint32(m_cells.size()));
+    out.writeU32(m_textCells);
     out.writeU32(count);
     for (quint32 i = 0; i < count; ++i) {
         const QString& text = m_texts[i];
@@ -360,11 +377,16 @@ void XlsWriter::writeRowBlock(BiffRecordWriter& out, size_t first, size_t end) c
         ++i;
     }
     for (size_t i = first; i < end; ++i) {
-        out.beginRecord(labelSstId);
-        out.writeU16(m_cells[i].row);
-        out.writeU16(m_cells[i].column);
+        const Cell& cell = m_cells[i];
+        const bool number = cell.value & numberFlag;
+        out.beginRecord(number ? numberId : labelSstId);
+        out.writeU16(cell.row);
+        out.writeU16(cell.column);
         out.writeU16(cellXf);
-        out.writeU32(m_cells[i].text);
+        if (number)
+            out.writeDouble(m_numbers[cell.value & ~numberFlag]);
+        else
+            out.writeU32(cell.value);
         out.endRecord();
     }
 }

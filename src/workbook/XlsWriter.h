@@ -9,9 +9,9 @@
 
 class BiffRecordWriter;
 
-// Writes a BIFF8 workbook (Excel 97-2003 .xls) of one sheet of text cells into an OLE2
-// compound file. The shared-string table precedes the sheet in the file, so cells are kept
-// until save(): each distinct text once, and eight bytes per cell.
+// Writes a BIFF8 workbook (Excel 97-2003 .xls) of one sheet of text and number cells into an
+// OLE2 compound file. The shared-string table precedes the sheet in the file, so cells are kept
+// until save(): each distinct text once, each number, and eight bytes per cell.
 class XlsWriter final : public WorkbookWriter::Backend
 {
 public:
@@ -23,15 +23,20 @@ public:
     XlsWriter(QString path, QString fileName, QString sheetName);
 
     void setText(int row, int column, const QString& text) override;
+    void setNumber(int row, int column, double value) override;
     void save() override;
 
 private:
+    static constexpr quint32 numberFlag = 0x8000'0000;
+
     struct Cell
     {
         quint16 row;    // from 0
         quint16 column; // from 0
-        quint32 text;   // index into m_texts
+        quint32 value;  // index into m_texts, or with numberFlag into m_numbers
     };
+
+    void checkPlace(int row, int column) const;
 
     void writeGlobals(BiffRecordWriter& out) const;
     void writeSharedStrings(BiffRecordWriter& out) const;
@@ -43,5 +48,7 @@ private:
     QString m_sheetName;
     std::vector<Cell> m_cells;
     std::vector<QString> m_texts;
+    std::vector<double> m_numbers;
+    quint32 m_textCells = 0; // cells that refer to a shared string
     QHash<QString, quint32> m_textIndex;
 };

@@ -189,16 +189,20 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
     }
 
     // Number cells hold the value: read back as numbers with every digit the store keeps, also
-    // under a locale whose decimal separator is a comma. .xls takes text only.
-    void xlsxNumberCellsKeepTheirValue_data()
+    // under a locale whose decimal separator is a comma; in both formats.
+    void numberCellsKeepTheirValue_data()
     {
         QTest::addColumn<QString>("numericLocale");
-        QTest::newRow("C") << "C";
-        QTest::newRow("decimal comma") << "de_DE.UTF-8";
+        QTest::addColumn<QString>("fileName");
+        for (const char* fileName : {"numeros.xlsx", "numeros.xls"}) {
+            QTest::addRow("C %s", fileName) << "C" << fileName;
+            QTest::addRow("decimal comma %s", fileName) << "de_DE.UTF-8" << fileName;
+        }
     }
-    void xlsxNumberCellsKeepTheirValue()
+    void numberCellsKeepTheirValue()
     {
         QFETCH(QString, numericLocale);
+        QFETCH(QString, fileName);
         const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
         if (!std::setlocale(LC_NUMERIC, numericLocale.toLatin1().constData()))
             QSKIP("locale not installed");
@@ -206,7 +210,7 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         const QList<std::pair<double, QString>> values = {
             {0.1, "0.1"}, {2.4583, "2.4583"}, {99999999999.9999, "99999999999.9999"},
             {-7, "-7"},   {0.0001, "0.0001"}, {1234567.1234, "1234567.1234"}};
-        const QString path = folder.filePath(QStringLiteral("numeros.xlsx"));
+        const QString path = folder.filePath(fileName);
         {
             WorkbookWriter writer(path, QStringLiteral("Costos"));
             for (int i = 0; i < values.size(); ++i) {
@@ -218,13 +222,10 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         std::setlocale(LC_NUMERIC, previous.constData());
         const auto sheet = WorkbookReader::readFirstSheet(path);
         for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(sheet->kind(i + 1, 1), CellKind::Text);
             QCOMPARE(sheet->kind(i + 1, 2), CellKind::Number);
             QCOMPARE(sheet->text(i + 1, 2), values[i].second);
         }
-
-        WorkbookWriter xls(folder.filePath(QStringLiteral("numeros.xls")),
-                           QStringLiteral("Costos"));
-        QVERIFY_THROWS_EXCEPTION(WorkbookError, xls.setNumber(1, 1, 1.5));
     }
 
     void refusesWhatItCannotWrite_data()

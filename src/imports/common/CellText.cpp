@@ -1,5 +1,7 @@
 #include "CellText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTrimmed(QChar ch)
@@ -30,20 +32,20 @@ QString trimmed(QStringView text)
     return trimmedView(text).toString();
 }
 
-StoreText forStore(QStringView text)
+bool isLatin1(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xff; });
+}
+
+StoreText forStore(QStringView given)
 {
     StoreText result;
-    bool plain = true;
-    for (const QChar ch : text) {
-        if (ch.unicode() > 0xff) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        result.text = text.toString();
+    if (isLatin1(given)) {
+        result.text = given.toString();
         return result;
     }
+    const QString composed = given.toString().normalized(QString::NormalizationForm_C);
+    const QStringView text = composed;
     result.text.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];

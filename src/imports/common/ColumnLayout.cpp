@@ -5,6 +5,8 @@
 #include "Sheet.h"
 #include "WorkbookWriter.h"
 
+#include <QLocale>
+
 namespace Layout {
 
 void buildStaging(StagingTable& table, const ColumnLayout& layout, ImportSession& session,
@@ -38,17 +40,31 @@ QStringList samples(const ColumnLayout& layout)
     return out;
 }
 
-QString writeTemplate(const QString& fileName, const QString& sheetName,
-                      const QList<QStringList>& rows)
+QString writeTemplate(const QString& fileName, const QString& sheetName, const ColumnLayout& layout,
+                      const QList<QStringList>& extraSamples)
 {
     const QString path = AppFolder::templateFile(fileName);
     WorkbookWriter writer(path, sheetName);
+    for (int c = 0; c < layout.size(); ++c)
+        writer.setText(1, c + 1, layout.at(c).header);
+    QList<QStringList> rows{samples(layout)};
+    rows << extraSamples;
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
+            const QString& sample = row.at(c);
             // An empty text is no value at all in a workbook: the cell stays empty.
-            if (!row.at(c).isEmpty())
-                writer.setText(r + 1, c + 1, row.at(c));
+            if (sample.isEmpty())
+                continue;
+            bool isNumber = false;
+            // Samples are written with a point, whatever the machine's separator.
+            const double value = c < layout.size() && layout.at(c).type != FieldType::Text
+                                     ? QLocale::c().toDouble(sample, &isNumber)
+                                     : 0.0;
+            if (isNumber)
+                writer.setNumber(r + 2, c + 1, value);
+            else
+                writer.setText(r + 2, c + 1, sample);
         }
     }
     writer.save();

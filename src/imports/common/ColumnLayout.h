@@ -32,10 +32,12 @@ void buildStaging(StagingTable& table, const ColumnLayout& layout, ImportSession
 QStringList headers(const ColumnLayout& layout);
 QStringList samples(const ColumnLayout& layout);
 
-// Writes a template of one sheet beside the executable: the header row, then each row of
-// values, every cell as text. Returns the full path. Raises WorkbookError.
-QString writeTemplate(const QString& fileName, const QString& sheetName,
-                      const QList<QStringList>& rows);
+// Writes a template of one sheet beside the executable: the header row, the samples row, then
+// each row of extraSamples. A sample of a number column is a number cell, so the template
+// loads under any decimal separator; every other cell is text. Returns the full path. Raises
+// WorkbookError.
+QString writeTemplate(const QString& fileName, const QString& sheetName, const ColumnLayout& layout,
+                      const QList<QStringList>& extraSamples = {});
 
 // The header check of every tab: whether the last used column of sheet 1 is expectedColumns.
 // Header texts are not read. Raises WorkbookError when the file cannot be read.

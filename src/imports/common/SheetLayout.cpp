@@ -54,15 +54,10 @@ void SheetLayout::buildStaging(StagingTable& table, ImportSession& session) cons
 
 QString SheetLayout::writeTemplate() const
 {
-    QStringList headers;
-    QStringList samples;
-    for (const LayoutColumn& column : columns) {
-        headers << column.spec.header;
-        samples << column.spec.sample;
-    }
-    QList<QStringList> rows{headers, samples};
-    rows << extraSamples;
-    return Layout::writeTemplate(templateFile, sheetName, rows);
+    ColumnLayout specs;
+    for (const LayoutColumn& column : columns)
+        specs << column.spec;
+    return Layout::writeTemplate(templateFile, sheetName, specs, extraSamples);
 }
 
 bool SheetLayout::matchesColumns(const QString& path) const

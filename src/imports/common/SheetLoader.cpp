@@ -1,8 +1,8 @@
 #include "SheetLoader.h"
 
-#include "Bitacora.h"
 #include "CellText.h"
 #include "ControlsDisabled.h"
+#include "LoadLog.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
 #include "Rejections.h"
@@ -55,8 +55,7 @@ void SheetLoader::load(const QString& path)
     StagingTable staged(m_table.name());
     copyFields(m_table, staged);
     prepareKeys(sheet->lastRow());
-    QList<std::pair<int, QString>> dropped; // sheet row, log text
-    QStringList notes;                      // rows loaded with changed text
+    LoadLog log;
     const int columns = m_layout.columnCount();
     QList<StoreTextCheck::Column> checked;
     std::vector<int> fields;
@@ -64,7 +63,7 @@ void SheetLoader::load(const QString& path)
         const bool text = column.rule == CellRule::Text;
         fields.push_back(m_table.field(column.spec.field));
         checked.append({column.spec.header, text ? m_table.fields().at(fields.back()).width : 0,
-                        column.identifying});
+                        column.identifying, column.masked});
     }
     const StoreTextCheck storeCheck(checked);
     QStringList rowNotes;
@@ -79,17 +78,17 @@ void SheetLoader::load(const QString& path)
             cells[column - 1].setUnicode(text.data(), text.size());
         }
         if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
-            dropped.append({row, std::move(refused)});
+            log.drop(row, std::move(refused));
             continue;
         }
         checkRequiredNumbers(cells, row);
         if (isRepeat(cells)) {
-            dropped.append({row, m_repeat.logText(cells)});
+            log.drop(row, m_repeat.logText(cells));
             continue;
         }
         if (m_repeat.refusal) {
             if (QString refused = m_repeat.refusal(cells); !refused.isEmpty()) {
-                dropped.append({row, std::move(refused)});
+                log.drop(row, std::move(refused));
                 continue;
             }
         }
@@ -102,20 +101,14 @@ void SheetLoader::load(const QString& path)
             setCell(staged, column, fields[column], cells[column]);
         staged.post();
         // Only a row that is loaded gets notes on how its text changed.
-        notes << rowNotes;
+        log.note(rowNotes);
     }
 
     {
         ControlsDisabled quiet(m_table);
         m_table.takeRowsFrom(staged);
     }
-    for (const QString& line : std::as_const(notes))
-        Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
-    for (const auto& [row, line] : std::as_const(dropped)) {
-        Bitacora(line, QStringLiteral("FUPrincipal"), m_repeat.procedure);
-        if (m_rejections)
-            m_rejections->add(ImportStep::Buscar, row, line);
-    }
+    log.write(m_repeat.procedure, m_rejections);
 }
 
 void SheetLoader::prepareKeys(int rows)

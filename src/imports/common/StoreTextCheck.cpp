@@ -19,8 +19,14 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
     for (qsizetype column = 0; column < count; ++column) {
         // Nearly every cell is Latin-1 already: no copy for those.
         const QString& cell = cells[column];
-        if (std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        if (CellText::isLatin1(cell))
             continue;
+        if (m_columns[column].secret) {
+            return QStringLiteral("Se elimina el renglon %1: la columna %2 (%3) tiene un "
+                                  "caracter que la base de datos no puede guardar.")
+                .arg(row)
+                .arg(columnLetter(int(column) + 1), m_columns[column].header);
+        }
         CellText::StoreText text = CellText::forStore(cell);
         if (text.unstorable) {
             return QStringLiteral("Se elimina el renglon %1: la columna %2 (%3) tiene el caracter "
@@ -29,16 +35,22 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
                 .arg(columnLetter(int(column) + 1), m_columns[column].header,
                      CellText::describe(text.unstorable));
         }
-        if (text.plained) {
+        plained = plained || text.plained;
+        if (text.text != cell)
             cells[column] = std::move(text.text);
-            plained = true;
-        }
     }
     QStringList cuts;
     for (qsizetype column = 0; column < count; ++column) {
         const Column& spec = m_columns[column];
         if (spec.width <= 0 || cells[column].size() <= spec.width)
             continue;
+        if (spec.secret) {
+            return QStringLiteral("Se elimina el renglon %1: el campo %2 es mas largo de lo que "
+                                  "la base de datos guarda (%3 caracteres).")
+                .arg(row)
+                .arg(spec.header)
+                .arg(spec.width);
+        }
         if (spec.identifying) {
             return QStringLiteral("Se elimina el renglon %1: el campo %2 tiene %3 caracteres y "
                                   "la base de datos guarda %4.")

@@ -1,9 +1,9 @@
 #include "CostLoader.h"
 
-#include "Bitacora.h"
 #include "CellText.h"
 #include "CostLayout.h"
 #include "ImportSession.h"
+#include "LoadLog.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
 #include "Rejections.h"
@@ -20,7 +20,6 @@ using namespace CostLayout;
 
 namespace {
 
-const QString module = QStringLiteral("FUPrincipal");
 const QString procedure = QStringLiteral("CargarCostos");
 
 // The first cell that did not convert.
@@ -56,8 +55,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
     TextSet descriptions, keys; // of the rows staged so far
     descriptions.reserve(lastRow);
     keys.reserve(lastRow);
-    QList<std::pair<int, QString>> dropped; // sheet row, log text
-    QStringList notes;                      // rows loaded with changed or cut text
+    LoadLog log;
     // The key and the description find the product: cut, they would find another one.
     // Cells A to D as the operator sees them, so a log line names the right column.
     const StoreTextCheck textCheck(
@@ -84,7 +82,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
                      CellText::trimmed(sheet->textView(row, Grupo + 1))};
             rowNotes.clear();
             if (QString refused = textCheck.refusal(texts, row, rowNotes); !refused.isEmpty()) {
-                dropped.append({row, std::move(refused)});
+                log.drop(row, std::move(refused));
                 continue;
             }
             const QString& key = texts[1];
@@ -92,8 +90,8 @@ bool CostLoader::CargarCostos(const QString& ruta)
 
             if (descriptions.contains(TextSet::bytesOf(description)) ||
                 keys.contains(TextSet::bytesOf(key))) {
-                dropped.append({row, QStringLiteral("Se elimina el producto repetido: ") + key +
-                                         QLatin1Char(' ') + description});
+                log.drop(row, QStringLiteral("Se elimina el producto repetido: ") + key +
+                                  QLatin1Char(' ') + description);
                 continue;
             }
             staged.append();
@@ -116,7 +114,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
             staged.post();
             descriptions.insert(TextSet::bytesOf(description));
             keys.insert(TextSet::bytesOf(key));
-            notes << rowNotes;
+            log.note(rowNotes);
         }
     } catch (const ConversionFailure& failure) {
         staged.cancel();
@@ -129,12 +127,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
     }
 
     target.takeRowsFrom(staged);
-    for (const QString& line : std::as_const(notes))
-        Bitacora(line, module, procedure);
-    for (const auto& [row, line] : std::as_const(dropped)) {
-        Bitacora(line, module, procedure);
-        m_rejections.add(ImportStep::Buscar, row, line);
-    }
+    log.write(procedure, &m_rejections);
     reportProgress(0, 0);
     return true;
 }

@@ -125,7 +125,8 @@ void ClientImporter::verify()
 
 bool ClientImporter::CargarClientes(const QString& ruta)
 {
-    loadWorkbook(ruta);
+    // No repeat test: the rule carries only the procedure the load's log lines name.
+    loadWorkbook(ruta, RepeatRule{{}, {}, QStringLiteral("CargarClientes"), {}});
     return true;
 }
 

@@ -25,8 +25,7 @@ QString ProductTemplate::CreaPlantillaProductos()
 
     const ColumnLayout layout = ProductLayout::columns(priceLists, warehouses);
     return Layout::writeTemplate(QStringLiteral("Plantilla_Productos.xls"),
-                                 QStringLiteral("Productos"),
-                                 {Layout::headers(layout), Layout::samples(layout)});
+                                 QStringLiteral("Productos"), layout);
 }
 
 bool ProductTemplate::ValidarColumnasProductos(const QString& ruta)

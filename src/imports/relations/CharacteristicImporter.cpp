@@ -127,9 +127,20 @@ private:
     QHash<QString, int> m_keys;
 };
 
-void logVerification(const QString& text)
+// Logs a reason Verificar creates nothing for, and returns it.
+QString logVerification(const QString& text)
 {
     Bitacora(text, kVerifyModule, kVerifyProcedure);
+    return text;
+}
+
+// A refusal's log text as the statement builds it, kept for the row it fails.
+auto keptRefusal(const char* prefix, const QString& name, QString& kept)
+{
+    return [describe = refusal(prefix, name), &kept](const StoreError& e) {
+        kept = describe(e);
+        return kept;
+    };
 }
 
 } // namespace
@@ -147,6 +158,7 @@ bool CharacteristicImporter::CargarCaracteristicas(const QString& ruta)
 {
     const int clave = layout().columnOf(kClave);
     const int descripcion = layout().columnOf(kDescripcion);
+    m_verifyCauses.clear();
     loadWorkbook(ruta, {{QStringList{kGrupo, kClave, kDescripcion, kTipo}},
                         [=](const QStringList& cells) -> QString {
                             return QStringLiteral("Se elimina la caracteristica repetida: ") +
@@ -180,6 +192,11 @@ void CharacteristicImporter::ValidarCaracteristicas()
     // never depends on reading back a group whose record has not been committed yet.
     int highestGroup = -1;
 
+    // This run says afresh which rows cannot be linked, and why.
+    m_rejections.forget(ImportStep::Verificar,
+                        QSet<int>(m_verifyCauses.keyBegin(), m_verifyCauses.keyEnd()));
+    m_verifyCauses.clear();
+
     ProgressScope progress(staged.rowCount());
     ControlsDisabled quiet(staged);
     RecordGroups records(connection);
@@ -196,16 +213,20 @@ void CharacteristicImporter::ValidarCaracteristicas()
             idTipo = storedKey(selectType, daIdTipoCaracteristica, tipo);
         if (idCaracteristica == 0 && !clave.isEmpty())
             idCaracteristica = storedKey(selectCharacteristic, daIdCaracteristica, clave);
+        // What this row could not create: Guardar cannot link it, and the operator learns why.
+        QString groupCause, typeCause, characteristicCause;
 
         if (idGrupo == 0 && grupo.isEmpty()) {
-            logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") + clave +
-                            QStringLiteral(" porque el nombre del grupo esta vacio."));
+            groupCause =
+                logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") +
+                                clave + QStringLiteral(" porque el nombre del grupo esta vacio."));
         } else if (idGrupo == 0) {
             if (highestGroup < 0)
                 highestGroup = lookups.DaMaxGrupo();
             if (const int key = lookups.CreaGrupo(
                     highestGroup + 1, grupo,
-                    refusal("Ocurrio un error al guardar el grupo ", grupo), kVerifyProcedure);
+                    keptRefusal("Ocurrio un error al guardar el grupo ", grupo, groupCause),
+                    kVerifyProcedure);
                 key > 0) {
                 highestGroup = std::max(highestGroup, key);
                 groups.remember(grupo, key);
@@ -214,12 +235,13 @@ void CharacteristicImporter::ValidarCaracteristicas()
         }
 
         if (idTipo == 0 && tipo.isEmpty()) {
-            logVerification(QStringLiteral("No se crea el tipo de la caracteristica ") + clave +
-                            QStringLiteral(" porque el tipo esta vacio."));
+            typeCause = logVerification(QStringLiteral("No se crea el tipo de la caracteristica ") +
+                                        clave + QStringLiteral(" porque el tipo esta vacio."));
         } else if (idTipo == 0) {
             insertType.bind(QStringLiteral(":pDescripcion"), tipo);
             if (insertType.execCommitted(
-                    refusal("Ocurrio un error al guardar el tipo de caracteristica: ", tipo),
+                    keptRefusal("Ocurrio un error al guardar el tipo de caracteristica: ", tipo,
+                                typeCause),
                     kVerifyModule, kVerifyProcedure) &&
                 insertType.next()) {
                 idTipo = insertType.value(0).toInt();
@@ -228,26 +250,37 @@ void CharacteristicImporter::ValidarCaracteristicas()
             records.endRecord();
         }
 
-        if (idCaracteristica != 0)
-            continue; // an existing characteristic is left as it is
-        if (clave.isEmpty()) {
-            logVerification(QStringLiteral("No se crea la caracteristica ") + descripcion +
-                            QStringLiteral(" porque su clave esta vacia."));
-        } else if (idTipo == 0) {
-            logVerification(QStringLiteral("No se crea la caracteristica ") + clave +
-                            QStringLiteral(" porque su tipo \"") + tipo +
-                            QStringLiteral("\" no existe."));
-        } else {
+        // An existing characteristic is left as it is.
+        if (idCaracteristica == 0 && clave.isEmpty()) {
+            characteristicCause =
+                logVerification(QStringLiteral("No se crea la caracteristica ") + descripcion +
+                                QStringLiteral(" porque su clave esta vacia."));
+        } else if (idCaracteristica == 0 && idTipo == 0) {
+            const QString text = logVerification(QStringLiteral("No se crea la caracteristica ") +
+                                                 clave + QStringLiteral(" porque su tipo \"") +
+                                                 tipo + QStringLiteral("\" no existe."));
+            // The type's own failure sends the operator to the right column.
+            characteristicCause = typeCause.isEmpty() ? text : typeCause;
+        } else if (idCaracteristica == 0) {
             insertCharacteristic.bind(QStringLiteral(":pClave"), clave)
                 .bind(QStringLiteral(":pDescripcion"), descripcion)
                 .bind(QStringLiteral(":pTipo"), idTipo);
             if (insertCharacteristic.execCommitted(
-                    refusal("Ocurrio un error al guardar la caracteristica: ", descripcion),
+                    keptRefusal("Ocurrio un error al guardar la caracteristica: ", descripcion,
+                                characteristicCause),
                     kVerifyModule, kVerifyProcedure) &&
                 insertCharacteristic.next()) {
                 daIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
             }
             records.endRecord();
+        }
+
+        QString cause = characteristicCause;
+        if (!groupCause.isEmpty())
+            cause += (cause.isEmpty() ? QString() : QStringLiteral(" ")) + groupCause;
+        if (!cause.isEmpty()) {
+            m_verifyCauses.insert(staged.sourceRow(), cause);
+            m_rejections.addCurrent(staged, ImportStep::Verificar, cause);
         }
     }
     records.finish();
@@ -279,6 +312,11 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kSaveModule, kSaveProcedure);
         return RowOutcome::Refused;
     };
+    // A row Verificar could not create a characteristic or group for names that cause.
+    auto skipMissing = [&](const QString& text) {
+        const QString cause = m_verifyCauses.value(staged.sourceRow());
+        return skip(cause.isEmpty() ? text : text + QStringLiteral(" En Verificar: ") + cause);
+    };
     const int notSaved = ImportStore::saveStagedRows(connection, staged, [&] {
         const QString clave = staged.text(kClave);
         const QString grupo = staged.text(kGrupo);
@@ -286,13 +324,13 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         const int idCaracteristica = daIdCaracteristica(clave);
         const int idGrupo = groups.DaIdGrupo(grupo);
         if (idCaracteristica <= 0)
-            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
-                        QStringLiteral(" del grupo ") + grupo +
-                        QStringLiteral(" porque la caracteristica no existe."));
+            return skipMissing(QStringLiteral("Se omite la caracteristica ") + clave +
+                               QStringLiteral(" del grupo ") + grupo +
+                               QStringLiteral(" porque la caracteristica no existe."));
         if (idGrupo <= 0)
-            return skip(QStringLiteral("Se omite la caracteristica ") + clave +
-                        QStringLiteral(" del grupo ") + grupo +
-                        QStringLiteral(" porque el grupo no existe."));
+            return skipMissing(QStringLiteral("Se omite la caracteristica ") + clave +
+                               QStringLiteral(" del grupo ") + grupo +
+                               QStringLiteral(" porque el grupo no existe."));
         // A link the store holds is the row itself: it is logged and leaves the table, with
         // nothing of it to give back.
         const auto alreadyLinked = [&] {
@@ -331,6 +369,9 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             return RowOutcome::Refused;
         }
         links.insert(link);
+        // Linked after all (another program made what Verificar could not): no longer rejected.
+        if (m_verifyCauses.remove(staged.sourceRow()) > 0)
+            m_rejections.forget(ImportStep::Verificar, {staged.sourceRow()});
         return linkedMeanwhile ? alreadyLinked() : RowOutcome::Saved;
     });
     return SaveOutcome{notSaved};

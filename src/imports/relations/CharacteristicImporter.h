@@ -2,6 +2,8 @@
 
 #include "LayoutImporter.h"
 
+#include <QHash>
+
 // The "Caracteristicas" tab: characteristics of products (a key text, a description and a type)
 // attached to product groups. Verificar creates the groups, types and characteristics the store
 // lacks; Guardar links each characteristic to its group in Caracteristicas_Grupo.
@@ -31,5 +33,11 @@ public:
     // Links each staged characteristic to its group. Rows whose group or characteristic does not
     // exist, or whose link the store (or an earlier row of the save) already holds, are skipped
     // and logged; they stay staged with refused ones.
+    // A row whose group or characteristic Verificar could not create (refused, or an empty
+    // name) is kept as rejected at Verificar with that reason, and Guardar's skip names it.
     SaveOutcome BuscarCaracteristicas();
+
+private:
+    // By sheet row: why the last Verificar could not create the row's characteristic or group.
+    QHash<int, QString> m_verifyCauses;
 };

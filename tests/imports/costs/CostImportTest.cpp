@@ -131,18 +131,16 @@ private Q_SLOTS:
         QCOMPARE(sheet->kind(8, 9), CellKind::Empty);
     }
 
-    // export -> load -> save writes back the same costs and prices (the factors recomputed);
-    // a second round leaves the store exactly as the first left it. The inactive list is not
-    // touched.
+    // export -> load -> save writes back the same costs and prices, and the demo's factors are
+    // the ones the save computes: each round, the first included, leaves the store exactly as
+    // it was. The inactive list is not touched.
     void roundTripLeavesTheStoreUnchanged()
     {
         ProductFixture f;
         CostImporter& importer = costs(f);
         const QStringList before = costsAndPrices(f);
-        const QString inactiveList = priceOf(f, 1, 3, "Factor_utilidad");
 
         for (int round = 0; round < 2; ++round) {
-            const QStringList start = costsAndPrices(f);
             const QString path = importer.CrearPlantillaCostos();
             QVERIFY(importer.ValidarColumnasCostos(path));
             QVERIFY(importer.CargarCostos(path));
@@ -152,25 +150,18 @@ private Q_SLOTS:
             const SaveOutcome outcome = importer.ActualizaCostos();
             QVERIFY(!outcome.anyRefused());
             QVERIFY(f.session.FDMActuCosto.isEmpty());
-            if (round == 1)
-                QCOMPARE(costsAndPrices(f), start);
+            QCOMPARE(costsAndPrices(f), before);
         }
 
-        // Costs, taxes and prices as they were; each factor from its own numbers.
-        const QStringList after = costsAndPrices(f);
-        QCOMPARE(after.size(), before.size());
-        for (int i = 0; i < after.size(); ++i) {
-            QStringList was = before[i].split('|'), is = after[i].split('|');
-            QCOMPARE(is.mid(0, 6), was.mid(0, 6));
-            if (is[4] == QLatin1String("3")) {
-                QCOMPARE(is[6], was[6]);
+        // Every factor, of the inactive list too, is CalculaUtilidad's for the store's margin.
+        for (const QString& line : before) {
+            const QStringList is = line.split('|');
+            if (is[4] == QLatin1String("null"))
                 continue;
-            }
             const double expected = CostSaver::CalculaUtilidad(is[1].toDouble(), is[5].toDouble(),
                                                                is[3].toDouble(), is[2].toInt(), 0);
             QCOMPARE(is[6].toDouble(), expected);
         }
-        QCOMPARE(priceOf(f, 1, 3, "Factor_utilidad"), inactiveList);
         QVERIFY(f.log().filter(QStringLiteral("Error")).isEmpty());
     }
 
@@ -315,7 +306,11 @@ private Q_SLOTS:
         StagingTable& staged = f.session.FDMActuCosto;
         QCOMPARE(staged.rowCount(), 1);
         QCOMPARE(staged.textAt(0, CostLayout::Descripcion), QStringLiteral("ACEITE 'CANOLA'"));
-        QCOMPARE(f.log(QStringLiteral("CargarCostos")).filter(logged).size(), 1);
+        // The lines in sheet order: row 2's drop before row 3's note.
+        const QStringList lines = f.log(QStringLiteral("CargarCostos"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(logged), qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains(QStringLiteral("Renglon 3: comillas")), qPrintable(lines[1]));
         const QList<RejectedRow> rejected = costs(f).rejections().rows();
         QCOMPARE(rejected.size(), 1);
         QCOMPARE(rejected[0].sheetRow, 2);

@@ -111,6 +111,30 @@ private Q_SLOTS:
                  (QStringList{QString(), QStringLiteral("A"), QStringLiteral("B  Y  C")}));
     }
 
+    // Every line of the load names its procedure, and they come in the sheet's row order:
+    // a note on a loaded row and the drop of the next are read where the rows are.
+    void loadLinesNameTheLoaderInSheetOrder()
+    {
+        PartyFixture f;
+        QStringList cut = client(QStringLiteral("CORTADO"));
+        cut[Nombre - 1] = QString(300, QLatin1Char('n'));
+        QStringList cutAgain = client(QStringLiteral("CORTADO OTRA VEZ"));
+        cutAgain[Nombre - 1] = QString(300, QLatin1Char('m'));
+        load(f, {cut, client(QStringLiteral("EURO €")), cutAgain,
+                 client(QStringLiteral("LIBRA £"), QStringLiteral("ZONA ₤"))});
+        const QStringList lines = f.loggedTexts(QStringLiteral("CargarClientes"));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Renglon 2: el campo NOMBRE se corto")),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Se elimina el renglon 3:")),
+                 qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("Renglon 4: el campo NOMBRE se corto")),
+                 qPrintable(lines[2]));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("Se elimina el renglon 5:")),
+                 qPrintable(lines[3]));
+        QVERIFY(f.loggedTexts(QString()).isEmpty());
+    }
+
     void aWorkbookThatCannotLoadLeavesTheStagedRows()
     {
         PartyFixture f;

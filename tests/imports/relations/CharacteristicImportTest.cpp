@@ -151,35 +151,51 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("row");
         QTest::addColumn<QStringList>("verifyLines");
         QTest::addColumn<QString>("saveLine");
+        // The reason the row keeps from Verificar: what sends the operator to the right column.
+        QTest::addColumn<QString>("cause");
         // The characteristic itself does not need its group.
         QTest::newRow("empty group")
             << characteristic("", "K1")
             << QStringList{"No se crea el grupo de la caracteristica K1 porque el nombre del "
                            "grupo esta vacio."}
-            << "Se omite la caracteristica K1 del grupo  porque el grupo no existe.";
+            << "Se omite la caracteristica K1 del grupo  porque el grupo no existe."
+            << "No se crea el grupo de la caracteristica K1 porque el nombre del grupo esta "
+               "vacio.";
+        QTest::newRow("refused group")
+            << characteristic("MALO", "K1")
+            << QStringList{"Ocurrio un error al guardar el grupo MALO "}
+            << "Se omite la caracteristica K1 del grupo MALO porque el grupo no existe."
+            << "Ocurrio un error al guardar el grupo MALO ";
         QTest::newRow("empty type")
             << characteristic("G", "K1", "")
             << QStringList{"No se crea el tipo de la caracteristica K1 porque el tipo esta vacio.",
                            "No se crea la caracteristica K1 porque su tipo \"\" no existe."}
-            << "Se omite la caracteristica K1 del grupo G porque la caracteristica no existe.";
+            << "Se omite la caracteristica K1 del grupo G porque la caracteristica no existe."
+            << "No se crea el tipo de la caracteristica K1 porque el tipo esta vacio.";
         QTest::newRow("empty key")
             << characteristic("G", "")
             << QStringList{"No se crea la caracteristica DESC porque su clave esta vacia."}
-            << "Se omite la caracteristica  del grupo G porque la caracteristica no existe.";
+            << "Se omite la caracteristica  del grupo G porque la caracteristica no existe."
+            << "No se crea la caracteristica DESC porque su clave esta vacia.";
         QTest::newRow("refused type")
             << characteristic("G", "K1", "MALO")
             << QStringList{"Ocurrio un error al guardar el tipo de caracteristica: MALO ",
                            "No se crea la caracteristica K1 porque su tipo \"MALO\" no existe."}
-            << "Se omite la caracteristica K1 del grupo G porque la caracteristica no existe.";
+            << "Se omite la caracteristica K1 del grupo G porque la caracteristica no existe."
+            << "Ocurrio un error al guardar el tipo de caracteristica: MALO ";
     }
     void emptyNamesAndMissingTypesCreateNothing()
     {
         QFETCH(QStringList, row);
         QFETCH(QStringList, verifyLines);
         QFETCH(QString, saveLine);
+        QFETCH(QString, cause);
         PartyFixture f;
         f.store.refuseRows(QStringLiteral("Tipo_Caracteristicas"), QStringLiteral("Descripcion"),
                            QStringLiteral("MALO"));
+        f.store.refuseRows(QStringLiteral("Grupos"), QStringLiteral("Nombre"),
+                           QStringLiteral("MALO"));
+        const bool groupMade = !row[0].isEmpty() && row[0] != QStringLiteral("MALO");
         const int groups = count(f, R"(select count(*) from "Grupos")");
         const int types = count(f, R"(select count(*) from "Tipo_Caracteristicas")");
         const int characteristics = count(f, R"(select count(*) from "Caracteristicas")");
@@ -190,16 +206,32 @@ private Q_SLOTS:
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i].startsWith(verifyLines[i]), qPrintable(lines[i]));
         QCOMPARE(count(f, R"(select count(*) from "Grupos" where "Nombre" = '')"), 0);
-        QCOMPARE(count(f, R"(select count(*) from "Grupos")"), groups + (row[0].isEmpty() ? 0 : 1));
+        QCOMPARE(count(f, R"(select count(*) from "Grupos")"), groups + (groupMade ? 1 : 0));
         QCOMPARE(count(f, R"(select count(*) from "Tipo_Caracteristicas")"), types);
         QCOMPARE(count(f, R"(select count(*) from "Caracteristicas")"),
-                 characteristics + (row[0].isEmpty() ? 1 : 0));
+                 characteristics + (groupMade ? 0 : 1));
 
-        // The row stays staged for Guardar, which skips it with a log line.
+        // Verificar keeps the row as rejected with its own reason, once however often it runs.
+        importer(f).ValidarCaracteristicas();
+        const QList<RejectedRow> verified = importer(f).rejections().rows();
+        QCOMPARE(verified.size(), 1);
+        QCOMPARE(verified[0].step, ImportStep::Verificar);
+        QCOMPARE(verified[0].sheetRow, 2);
+        QVERIFY2(verified[0].reason.startsWith(cause), qPrintable(verified[0].reason));
+        QVERIFY(f.session.FDMCaracteristica.reasonAt(0).startsWith(cause));
+
+        // The row stays staged for Guardar, which skips it naming Verificar's reason.
         QCOMPARE(importer(f).BuscarCaracteristicas().refused, 1);
-        QCOMPARE(saveLines(f), QStringList{saveLine});
+        const QStringList saved = saveLines(f);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(saved[0].startsWith(saveLine + QStringLiteral(" En Verificar: ") + cause),
+                 qPrintable(saved[0]));
         QCOMPARE(f.session.FDMCaracteristica.rowCount(), 1);
-        QCOMPARE(f.session.FDMCaracteristica.reasonAt(0), saveLine);
+        // What the "Motivos" sheet shows: the row's last reason.
+        const RejectedRow last = importer(f).rejections().rows().constLast();
+        QCOMPARE(last.sheetRow, 2);
+        QVERIFY2(last.reason.contains(cause), qPrintable(last.reason));
+        QCOMPARE(f.session.FDMCaracteristica.reasonAt(0), last.reason);
     }
 
     // A row already linked is the row itself in the store: it is skipped as existing (logged,
