@@ -29,11 +29,15 @@ public:
     // How far a long step has gone: done of total rows; total 0 ends the display. Called for
     // every row: an operator shows only a few updates a second.
     virtual void showProgress(qint64 /*done*/, qint64 /*total*/) {}
+    // The step the progress belongs to ("Guardar"); empty for none.
+    virtual void setProgressStep(const QString& /*step*/) {}
 };
 
 // Prints every box as "<caption>: <text>" on standard error and answers No; used by the CLI
-// and whenever nobody installed another operator. When standard error is a terminal, progress
-// is one line rewritten in place a few times a second; otherwise it prints none.
+// and whenever nobody installed another operator. The text's control characters are written as
+// the log writes them, so a cell can neither move the terminal nor start a line of its own: one
+// box is one line. When standard error is a terminal, progress is one line rewritten in place a
+// few times a second ("Guardar: 1,606 de 39,401"); otherwise it prints none.
 class StderrOperator : public OperatorInterface
 {
 public:
@@ -46,10 +50,12 @@ public:
     void setBusy(bool) override {}
     void processEvents() override {}
     void showProgress(qint64 done, qint64 total) override;
+    void setProgressStep(const QString& step) override { m_step = step; }
 
 private:
     void clearProgressLine();
 
+    QString m_step;
     std::FILE* m_out;
     bool m_terminal;
     bool m_lineShown = false;
@@ -68,6 +74,20 @@ void processPendingEvents();
 
 // Tells the operator how far a long step has gone (done of total rows); total 0 ends it.
 void reportProgress(qint64 done, qint64 total);
+
+// Names the step the progress that follows belongs to, for as long as it lives; the step
+// before it comes back after.
+class ProgressStep
+{
+public:
+    explicit ProgressStep(const QString& step);
+    ~ProgressStep();
+    ProgressStep(const ProgressStep&) = delete;
+    ProgressStep& operator=(const ProgressStep&) = delete;
+
+private:
+    QString m_previous;
+};
 
 // The progress of one long loop: reports 0 of total at once, one more row at each step(), and
 // ends the display however the loop ends.
