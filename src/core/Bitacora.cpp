@@ -147,10 +147,9 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
         return;
     if (!failures().said) {
         failures().said = true;
-        currentOperator().showMessage(QStringLiteral("Informacion"),
-                                      QStringLiteral("No se encuentra el archivo de Bitacora") +
-                                          QLatin1Char('\n') + path + QStringLiteral(": ") + reason,
-                                      MessageIcon::Warning, false);
+        currentOperator().showMessageWithReason(
+            QStringLiteral("Informacion"), QStringLiteral("No se encuentra el archivo de Bitacora"),
+            path + QStringLiteral(": ") + reason, MessageIcon::Warning, false);
         // The operator may have freed the disk or the folder meanwhile.
         reason = appendTo(path, bytes);
         if (reason.isEmpty())

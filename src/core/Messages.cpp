@@ -44,6 +44,15 @@ bool StderrOperator::showMessage(const QString& caption, const QString& text, Me
     return false;
 }
 
+bool StderrOperator::showMessageWithReason(const QString& caption, const QString& text,
+                                           const QString& reason, MessageIcon icon, bool askYesNo)
+{
+    showMessage(caption, text, icon, askYesNo);
+    std::fprintf(m_out, "%s\n", VisibleText::escaped(reason).toLocal8Bit().constData());
+    std::fflush(m_out);
+    return false;
+}
+
 void StderrOperator::showProgress(qint64 done, qint64 total)
 {
     // A file or a pipe gets no progress: it would only fill a log with lines.
@@ -83,6 +92,41 @@ OperatorInterface& currentOperator()
 {
     static StderrOperator fallback;
     return installed() ? *installed() : fallback;
+}
+
+namespace {
+
+// Caption and icon of a kind; false for a kind that shows nothing.
+bool boxOf(int Tipo, QString& caption, MessageIcon& icon)
+{
+    switch (Tipo) {
+    case 1:
+        caption = QStringLiteral("Advertencia");
+        icon = MessageIcon::Warning;
+        return true;
+    case 2:
+        caption = QStringLiteral("Confirmación");
+        icon = MessageIcon::Question;
+        return true;
+    case 3:
+        caption = QStringLiteral("Información");
+        icon = MessageIcon::Information;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool MSG_Simple(const QString& msg, const QString& reason, int Tipo)
+{
+    QString caption;
+    MessageIcon icon = MessageIcon::Warning;
+    if (!boxOf(Tipo, caption, icon))
+        return false;
+    const bool yes = currentOperator().showMessageWithReason(caption, msg, reason, icon, Tipo == 2);
+    return Tipo == 2 && yes;
 }
 
 bool MSG_Simple(const QString& msg, int Tipo)

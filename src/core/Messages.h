@@ -22,6 +22,13 @@ public:
     // otherwise it has one OK button and the result is false.
     virtual bool showMessage(const QString& caption, const QString& text, MessageIcon icon,
                              bool askYesNo) = 0;
+    // A box whose text is followed, on a line of its own, by a reason the store or the system
+    // gave. By default the two lines of one text.
+    virtual bool showMessageWithReason(const QString& caption, const QString& text,
+                                       const QString& reason, MessageIcon icon, bool askYesNo)
+    {
+        return showMessage(caption, text + QLatin1Char('\n') + reason, icon, askYesNo);
+    }
     // The hourglass while a long routine works.
     virtual void setBusy(bool busy) = 0;
     // Lets the window handle pending events between the rows of a long loop.
@@ -47,6 +54,9 @@ public:
 
     bool showMessage(const QString& caption, const QString& text, MessageIcon icon,
                      bool askYesNo) override;
+    // The reason on the next line, escaped as the text is.
+    bool showMessageWithReason(const QString& caption, const QString& text, const QString& reason,
+                               MessageIcon icon, bool askYesNo) override;
     void setBusy(bool) override {}
     void processEvents() override {}
     void showProgress(qint64 done, qint64 total) override;
@@ -68,6 +78,8 @@ OperatorInterface& currentOperator();
 // The one message box of the import: kind 1 warning, 2 confirmation, 3 information.
 // Any other kind shows nothing. True only for a confirmation answered Yes.
 bool MSG_Simple(const QString& msg, int Tipo);
+// The same box with the store's or the system's reason on a line of its own.
+bool MSG_Simple(const QString& msg, const QString& reason, int Tipo);
 
 // Lets the window breathe between rows of a long loop.
 void processPendingEvents();

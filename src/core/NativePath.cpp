@@ -1,14 +1,9 @@
 #include "NativePath.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -54,9 +49,6 @@ namespace NativePath {
 
 QString decode(const QByteArray& bytes)
 {
-#ifdef Q_OS_WIN
-    return QFile::decodeName(bytes);
-#else
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     QString out;
@@ -73,14 +65,10 @@ QString decode(const QByteArray& bytes)
         }
     }
     return out;
-#endif
 }
 
 QByteArray encode(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return QFile::encodeName(path);
-#else
     QByteArray out;
     out.reserve(path.size());
     qsizetype start = 0; // of the run of ordinary text not yet converted
@@ -99,46 +87,30 @@ QByteArray encode(const QString& path)
         return path.toUtf8();
     out += QStringView(path).mid(start).toUtf8();
     return out;
-#endif
 }
 
 bool exists(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return QFileInfo::exists(path);
-#else
     struct stat info;
     return ::stat(encode(path).constData(), &info) == 0;
-#endif
 }
 
 bool isFile(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return QFileInfo(path).isFile();
-#else
     struct stat info;
     return ::stat(encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-#endif
 }
 
 QDateTime lastModified(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return QFileInfo(path).lastModified();
-#else
     struct stat info;
     if (::stat(encode(path).constData(), &info) != 0)
         return QDateTime();
     return QDateTime::fromSecsSinceEpoch(info.st_mtime);
-#endif
 }
 
 bool renameNew(const QString& from, const QString& to)
 {
-#ifdef Q_OS_WIN
-    return QFile::rename(from, to); // refuses an existing target
-#else
     const QByteArray source = encode(from);
     const QByteArray target = encode(to);
     // A second name first, which the system refuses when the target exists, then the first goes.
@@ -148,7 +120,6 @@ bool renameNew(const QString& from, const QString& to)
         return false;
     // A file system without links (a FAT stick, some shares).
     return !exists(to) && ::rename(source.constData(), target.constData()) == 0;
-#endif
 }
 
 } // namespace NativePath

@@ -8,8 +8,7 @@
 // from an old share) still names its file: each byte that is not part of a UTF-8 character
 // stands in the text as the lone surrogate U+DC80..U+DCFF and goes back to that byte when the
 // file is opened, so a path read from the command line opens the file it named. Qt's own
-// conversions would turn such a byte into U+FFFD and open nothing. Windows names are UTF-16
-// already and pass as they are.
+// conversions would turn such a byte into U+FFFD and open nothing.
 namespace NativePath {
 
 QString decode(const QByteArray& bytes);

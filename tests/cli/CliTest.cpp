@@ -435,12 +435,14 @@ private Q_SLOTS:
         const Run first = cli(import);
         QCOMPARE(first.status, 0);
         QVERIFY2(first.err.contains(told + beside + "\n"), qPrintable(first.err));
+        QCOMPARE(first.err.count(told), 1); // once for the one step that turned rows away
         QCOMPARE(RejectedRowsFile::rows(beside).size(), 2);
 
         // Now both are stored.
         const QString chosen = dir.filePath("elegido.xlsx");
         const Run second = cli(import + QStringList{"--rechazados", chosen});
         QVERIFY2(second.err.contains(told + chosen + "\n"), qPrintable(second.err));
+        QCOMPARE(second.err.count(told), 1);
         QCOMPARE(RejectedRowsFile::rows(chosen).size(), 3);
         QCOMPARE(RejectedRowsFile::reasons(chosen).value(2).value(2), QString("Verificar"));
     }

@@ -98,6 +98,22 @@ private Q_SLOTS:
         QTEST(written, "expected");
     }
 
+    // A reason from the store or the system goes on the next line, escaped as the text is.
+    void aReasonGoesOnItsOwnLine()
+    {
+        std::FILE* out = std::tmpfile();
+        QVERIFY(out);
+        StderrOperator op(out);
+        op.showMessageWithReason("Advertencia", "sin\nconexion", "motivo\x1b[2J\nfalso",
+                                 MessageIcon::Warning, false);
+        std::rewind(out);
+        char buffer[256] = {};
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+        std::fclose(out);
+        QCOMPARE(QByteArray(buffer, qsizetype(n)),
+                 QByteArray("Advertencia: sin\\nconexion\nmotivo\\x1b[2J\\nfalso\n"));
+    }
+
     void aProgressScopeEndsTheDisplayHoweverTheLoopEnds()
     {
         RecordingOperator op;
