@@ -9,16 +9,17 @@
 // when missing, and prints the database path.
 int runDemo(const QStringList& args)
 {
-    if (!args.isEmpty()) {
-        printUsage();
-        return CliExit::usage;
-    }
+    const CommandArguments parsed = parseCommandArguments(args);
+    if (!parsed.error.isEmpty())
+        return usageError(parsed.error);
+    if (!parsed.words.isEmpty())
+        return usageError(QStringLiteral("demo no lleva argumentos"));
     try {
         const QString path =
             DemoStore::ensureDemo(AppFolder::layout().configFolder, AppFolder::layout().dataFolder);
         std::printf("%s\n", qPrintable(path));
     } catch (const TrevasolError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+        printError(e);
         return CliExit::failed;
     }
     return CliExit::ok;

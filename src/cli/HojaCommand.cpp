@@ -3,6 +3,7 @@
 #include "CliCommands.h"
 #include "SheetListing.h"
 #include "TrevasolError.h"
+#include "VisibleText.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ bool write(const QByteArray& bytes)
 
 void printError(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
+    const QByteArray bytes = VisibleText::escaped(text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
@@ -23,12 +24,14 @@ void printError(const QString& text)
 
 int runHoja(const QStringList& args)
 {
-    if (args.size() != 1 || args.first().isEmpty()) {
+    const CommandArguments parsed = parseCommandArguments(args);
+    if (!parsed.error.isEmpty() || parsed.words.size() != 1 || parsed.words.first().isEmpty()) {
         printError(QStringLiteral("Uso: trevasol-cli hoja ARCHIVO"));
         return CliExit::usage;
     }
     try {
-        const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(args.first());
+        const std::shared_ptr<const Sheet> sheet =
+            WorkbookReader::readFirstSheet(parsed.words.first());
         bool written = write(SheetListing::extentLine(*sheet));
         // Rows and columns end at the last value: a formatted cell at the sheet's edge must not
         // print gigabytes of tabs.

@@ -1,20 +1,26 @@
+#include "AppFolder.h"
 #include "Bitacora.h"
 #include "CliCommands.h"
 #include "ImportSession.h"
 #include "ImportWorkflow.h"
 #include "Importer.h"
+#include "NativePath.h"
 #include "RegionalFormat.h"
 #include "Sheet.h"
 #include "StagingCsv.h"
 #include "StopRequest.h"
 #include "StopSignals.h"
 #include "TrevasolError.h"
+#include "VisibleText.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
+#include <filesystem>
 #include <future>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -52,12 +58,6 @@ private:
     QSet<TabButton> m_disabled;
 };
 
-int usageError(const QString& text)
-{
-    std::fprintf(stderr, "trevasol-cli: %s\n", qPrintable(text));
-    return CliExit::usage;
-}
-
 // Connects and prepares the session as the window's start-up does; the exit status when it
 // cannot, 0 when it can.
 int startSession(ImportSession& session)
@@ -65,26 +65,51 @@ int startSession(ImportSession& session)
     try {
         return session.FormCreate() ? CliExit::ok : CliExit::noConnection;
     } catch (const TrevasolError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+        printError(e);
         return CliExit::failed;
     }
 }
 
-Importer* findImporter(ImportSession& session, const QString& kind)
+// Whether two paths name one file: the same path, or, when both exist, the same file under
+// another name (a link, "./", another case on a folder that ignores it).
+bool sameFile(const QString& a, const QString& b)
 {
-    return session.importer(kind);
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(NativePath::encode(a).toStdString(),
+                                       NativePath::encode(b).toStdString(), error);
+}
+
+// A file the run writes must not be one it reads: the input would be lost under its own
+// rejected rows. The usage error, or an empty text.
+QString outputReadByTheRun(const QString& option, const QString& output, const QString& input)
+{
+    if (output.isEmpty())
+        return QString();
+    const QStringList read{input, AppFolder::configFile(QStringLiteral("zentaflo.ini"))};
+    for (const QString& file : read) {
+        if (sameFile(output, file))
+            return option + QStringLiteral(" no puede ser un archivo que se lee: ") +
+                   VisibleText::escaped(file);
+    }
+    return QString();
 }
 
 } // namespace
 
 int runPlantilla(const QStringList& args)
 {
-    if (args.size() != 1)
+    const CommandArguments parsed = parseCommandArguments(args);
+    if (!parsed.error.isEmpty())
+        return usageError(parsed.error);
+    if (parsed.words.size() != 1)
         return usageError(QStringLiteral("plantilla necesita un TIPO"));
     ImportSession session;
-    Importer* importer = findImporter(session, args.first());
+    QString error;
+    Importer* importer = findKind(session, parsed.words.first(), error);
     if (!importer)
-        return usageError(QStringLiteral("tipo desconocido: ") + args.first());
+        return usageError(error);
     if (const int status = startSession(session))
         return status;
     CliControls controls(*importer, QString(), true);
@@ -96,53 +121,65 @@ int runPlantilla(const QStringList& args)
 
 int runImportar(const QStringList& args)
 {
-    QStringList positional;
-    bool verify = false, save = false, checkSat = true, simulate = false;
-    QString csvPath;
-    QString rejectedPath;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--verificar"))
-            verify = true;
-        else if (arg == QLatin1String("--guardar"))
-            save = true;
-        else if (arg == QLatin1String("--sin-clave-sat"))
-            checkSat = false;
-        else if (arg == QLatin1String("--simular"))
-            simulate = true;
-        else if (arg == QLatin1String("--csv") && i + 1 < args.size())
-            csvPath = args.at(++i);
-        else if (arg == QLatin1String("--rechazados") && i + 1 < args.size())
-            rejectedPath = args.at(++i);
-        else if (arg.startsWith(QLatin1String("--")))
-            return usageError(QStringLiteral("opcion desconocida: ") + arg);
-        else
-            positional.append(arg);
-    }
-    if (positional.size() != 2)
+    const QString verifyFlag = QStringLiteral("--verificar");
+    const QString saveFlag = QStringLiteral("--guardar");
+    const QString noSatFlag = QStringLiteral("--sin-clave-sat");
+    const QString simulateFlag = QStringLiteral("--simular");
+    const QString csvOption = QStringLiteral("--csv");
+    const QString rejectedOption = QStringLiteral("--rechazados");
+    const CommandArguments parsed = parseCommandArguments(
+        args, {verifyFlag, saveFlag, noSatFlag, simulateFlag}, {csvOption, rejectedOption});
+    // Every usage error is found here, before the store is touched: no log line, no workbook.
+    if (!parsed.error.isEmpty())
+        return usageError(parsed.error);
+    if (parsed.words.size() != 2)
         return usageError(QStringLiteral("importar necesita TIPO y ARCHIVO"));
-    // The rejected rows take two sheets, which only .xlsx holds.
-    if (!rejectedPath.isEmpty() &&
-        !rejectedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return usageError(QStringLiteral("--rechazados necesita un archivo .xlsx"));
+    const bool verify = parsed.flags.contains(verifyFlag);
+    const bool save = parsed.flags.contains(saveFlag);
+    const bool checkSat = !parsed.flags.contains(noSatFlag);
+    const bool simulate = parsed.flags.contains(simulateFlag);
+    const QString csvPath = parsed.values.value(csvOption);
+    const QString rejectedPath = parsed.values.value(rejectedOption);
+    const QString input = QFileInfo(parsed.words.at(1)).absoluteFilePath();
 
     ImportSession session;
-    Importer* importer = findImporter(session, positional.at(0));
+    QString error;
+    Importer* importer = findKind(session, parsed.words.at(0), error);
     if (!importer)
-        return usageError(QStringLiteral("tipo desconocido: ") + positional.at(0));
+        return usageError(error);
+    // The rejected rows take two sheets, which only .xlsx holds.
+    if (parsed.values.contains(rejectedOption) &&
+        !rejectedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return usageError(QStringLiteral("--rechazados necesita un archivo .xlsx"));
     if (verify && !importer->hasVerify())
         return usageError(QStringLiteral("este tipo no tiene Verificar"));
+    // As in the window, Guardar opens only after a Verificar (the costs tab has none).
+    if (save && !verify && importer->hasVerify())
+        return usageError(QStringLiteral("--guardar necesita --verificar"));
+    if (!checkSat && importer->kind() != QLatin1String("productos"))
+        return usageError(QStringLiteral("--sin-clave-sat solo vale para productos"));
+    if (parsed.values.contains(csvOption) && csvPath.isEmpty())
+        return usageError(QStringLiteral("--csv necesita un archivo"));
+    const std::pair<QString, QString> outputs[] = {{csvOption, csvPath},
+                                                   {rejectedOption, rejectedPath}};
+    for (const auto& [option, output] : outputs) {
+        const QString refused = outputReadByTheRun(option, output, input);
+        if (!refused.isEmpty())
+            return usageError(refused);
+    }
+    if (!csvPath.isEmpty() && !rejectedPath.isEmpty() && sameFile(csvPath, rejectedPath))
+        return usageError(QStringLiteral("--csv y --rechazados no pueden ser el mismo archivo"));
+
     // The workbook is read while the session attaches to the store and reads its lists; the
     // header check and the load then find the sheet in the reader's cache. A file that does not
     // read is left to the header check, which reports it as always.
     RegionalFormat::current(); // settled before the reader's thread asks for it
-    std::future<void> prefetch =
-        std::async(std::launch::async, [path = QFileInfo(positional.at(1)).absoluteFilePath()] {
-            try {
-                WorkbookReader::readFirstSheet(path);
-            } catch (const std::exception&) {
-            }
-        });
+    std::future<void> prefetch = std::async(std::launch::async, [path = input] {
+        try {
+            WorkbookReader::readFirstSheet(path);
+        } catch (const std::exception&) {
+        }
+    });
     const int status = startSession(session);
     prefetch.wait();
     if (status)
@@ -152,14 +189,14 @@ int runImportar(const QStringList& args)
         try {
             session.FDCConexion.beginSimulation();
         } catch (const TrevasolError& e) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+            printError(e);
             session.FormClose();
             return CliExit::failed;
         }
         ActivityLog::setTextPrefix(QStringLiteral("[SIMULACION] "));
     }
 
-    CliControls controls(*importer, QFileInfo(positional.at(1)).absoluteFilePath(), checkSat);
+    CliControls controls(*importer, input, checkSat);
     ImportWorkflow workflow(*importer, controls);
     if (!rejectedPath.isEmpty())
         workflow.setRejectedRowsPath(QFileInfo(rejectedPath).absoluteFilePath());
@@ -170,11 +207,15 @@ int runImportar(const QStringList& args)
             writeStagingCsv(importer->staging(), csvPath);
             return true;
         } catch (const TrevasolError& e) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+            printError(e);
             return false;
         }
     };
     auto finish = [&](int status) {
+        // Rows turned away that reached only the log: a script must not take the run as done.
+        if (workflow.rejectedRowsUnwritten() &&
+            (status == CliExit::ok || status == CliExit::refused))
+            status = CliExit::rejectedNotWritten;
         if (simulate)
             session.FDCConexion.endSimulation();
         session.FormClose();
@@ -205,10 +246,6 @@ int runImportar(const QStringList& args)
         return finish(CliExit::failed);
     if (!save)
         return finish(CliExit::ok);
-    // As in the window, Guardar opens only after a Verificar (the costs tab has it from the
-    // start).
-    if (!controls.isButtonEnabled(TabButton::Guardar))
-        return finish(usageError(QStringLiteral("--guardar necesita --verificar")));
     StopSignals::StoppableStep stoppable;
     switch (workflow.guardarClick()) {
     case HandlerResult::Stopped:

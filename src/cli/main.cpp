@@ -5,9 +5,11 @@
 #include "Bitacora.h"
 #include "CliCommands.h"
 #include "Messages.h"
+#include "NativePath.h"
 #include "StopSignals.h"
 #include "StoreConnection.h"
 #include "TerminalPrompt.h"
+#include "VisibleText.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -15,12 +17,6 @@
 #include <exception>
 
 namespace {
-
-int optionError(const QString& text)
-{
-    std::fprintf(stderr, "trevasol-cli: %s\nPruebe 'trevasol-cli --help'.\n", qPrintable(text));
-    return CliExit::usage;
-}
 
 int runCommand(const QString& command, const QStringList& args)
 {
@@ -34,7 +30,14 @@ int runCommand(const QString& command, const QStringList& args)
         return runPlantilla(args);
     if (command == QLatin1String("importar"))
         return runImportar(args);
-    return optionError(QStringLiteral("comando desconocido: ") + command);
+    return usageError(QStringLiteral("comando desconocido: ") + VisibleText::escaped(command));
+}
+
+// The options of a command that take the next word as their value: that word is never read as
+// an option of the program's own.
+bool takesValue(const QString& option)
+{
+    return option == QLatin1String("--csv") || option == QLatin1String("--rechazados");
 }
 
 } // namespace
@@ -50,10 +53,24 @@ int main(int argc, char* argv[])
     StopSignals::install();
     StoreConnection::setCredentialsSource(promptTerminalCredentials);
 
-    // The options before the command word.
-    QStringList args = app.arguments().mid(1);
-    while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
-        const QString option = args.takeFirst();
+    // The program's own options stand before or after the command word, as a person puts them;
+    // the rest goes to the command in its order. After "--" nothing is an option any more.
+    // Taken by their bytes: a file name that is not UTF-8 still names its file.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << NativePath::decode(QByteArray(argv[i]));
+    QString command;
+    QStringList args;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString& option = given.at(i);
+        if (optionsEnded) {
+            if (command.isNull())
+                command = option;
+            else
+                args << option;
+            continue;
+        }
         if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
             printUsage(stdout);
             return CliExit::ok;
@@ -63,22 +80,30 @@ int main(int argc, char* argv[])
             return CliExit::ok;
         }
         if (option == QLatin1String("--carpeta")) {
-            if (args.isEmpty())
-                return optionError(QStringLiteral("--carpeta necesita una carpeta"));
-            AppFolder::setPath(args.takeFirst());
+            if (i + 1 == given.size())
+                return usageError(QStringLiteral("--carpeta necesita una carpeta"));
+            AppFolder::setPath(given.at(++i));
         } else if (option.startsWith(QLatin1String("--carpeta="))) {
             AppFolder::setPath(option.section(QLatin1Char('='), 1));
         } else if (option == QLatin1String("--")) {
-            break;
+            optionsEnded = true;
+            if (!command.isNull())
+                args << option; // the command's words may start with '-' too
+        } else if (command.isNull()) {
+            if (option.startsWith(QLatin1Char('-')))
+                return usageError(QStringLiteral("opcion desconocida: ") +
+                                  VisibleText::escaped(option));
+            command = option;
         } else {
-            return optionError(QStringLiteral("opcion desconocida: ") + option);
+            args << option;
+            if (takesValue(option) && i + 1 < given.size())
+                args << given.at(++i);
         }
     }
-    if (args.isEmpty()) {
+    if (command.isNull()) {
         printUsage(stderr);
         return CliExit::usage;
     }
-    const QString command = args.takeFirst();
     int status = CliExit::failed;
     try {
         status = runCommand(command, args);

@@ -3,11 +3,18 @@
 #include "AppFolder.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
+#include "VisibleText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,9 +48,12 @@ Failures& failures()
 }
 
 // Appends bytes to the file, creating it; empty when they are on disk, else the reason. Every
-// step is checked: a full disk shows only when the buffer is flushed.
+// step is checked: a full disk shows only at the write. The file is opened in append mode by the
+// system rather than by seeking to its end, so a log that is a device (a full one, a pipe) fails
+// with its own reason and no warning of Qt's for every line.
 QString appendTo(const QString& path, const QByteArray& bytes)
 {
+#ifdef Q_OS_WIN
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return file.errorString();
@@ -53,35 +63,27 @@ QString appendTo(const QString& path, const QByteArray& bytes)
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
     return QString();
-}
-
-// The text with line breaks and other control characters written as escapes (\r, \n, \t,
-// \xNN, \uNNNN), so that a logged cell can never end its line and write one of its own.
-QString escapedControls(const QString& text)
-{
-    auto isControl = [](char16_t c) {
-        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
-        return text;
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!isControl(u))
-            out += c;
-        else if (u == u'\r')
-            out += QLatin1String("\\r");
-        else if (u == u'\n')
-            out += QLatin1String("\\n");
-        else if (u == u'\t')
-            out += QLatin1String("\\t");
-        else if (u <= 0xFF)
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        written += n;
     }
-    return out;
+    if (::close(fd) != 0 && errno != EINTR)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+#endif
 }
 
 } // namespace
@@ -133,9 +135,9 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     const RegionalFormat& format = RegionalFormat::current();
     const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
                          QLatin1Char(' ') + format.formatTime(stamp.time()) +
-                         QStringLiteral(" ==> ") + escapedControls(textPrefix() + DescErr) +
-                         QStringLiteral(" ==> ") + escapedControls(NombProg) +
-                         QStringLiteral(" ==>") + escapedControls(NomProced) +
+                         QStringLiteral(" ==> ") + VisibleText::escaped(textPrefix() + DescErr) +
+                         QStringLiteral(" ==> ") + VisibleText::escaped(NombProg) +
+                         QStringLiteral(" ==>") + VisibleText::escaped(NomProced) +
                          QStringLiteral("\r\n");
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);
@@ -145,10 +147,9 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
         return;
     if (!failures().said) {
         failures().said = true;
-        currentOperator().showMessage(QStringLiteral("Informacion"),
-                                      QStringLiteral("No se encuentra el archivo de Bitacora") +
-                                          QLatin1Char('\n') + path + QStringLiteral(": ") + reason,
-                                      MessageIcon::Warning, false);
+        currentOperator().showMessageWithReason(
+            QStringLiteral("Informacion"), QStringLiteral("No se encuentra el archivo de Bitacora"),
+            path + QStringLiteral(": ") + reason, MessageIcon::Warning, false);
         // The operator may have freed the disk or the folder meanwhile.
         reason = appendTo(path, bytes);
         if (reason.isEmpty())

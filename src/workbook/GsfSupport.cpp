@@ -1,6 +1,7 @@
 #include "GsfSupport.h"
 
-#include <QFile>
+#include "NativePath.h"
+
 #include <gsf/gsf-utils.h>
 
 namespace GsfSupport {
@@ -56,7 +57,7 @@ QByteArray fileName(const QString& path)
 #ifdef Q_OS_WIN
     return path.toUtf8();
 #else
-    return QFile::encodeName(path);
+    return NativePath::encode(path);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "SheetListing.h"
 
+#include "VisibleText.h"
+
 QByteArray SheetListing::extentLine(const Sheet& sheet)
 {
     return QByteArray::number(sheet.lastRow()) + ' ' + QByteArray::number(sheet.lastColumn()) +
@@ -25,25 +27,8 @@ QByteArray SheetListing::rowLine(const Sheet& sheet, int row, int lastColumn)
 
 QString SheetListing::escaped(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    // Backslashes first, so that an escape written below cannot be read as the cell's own text.
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return VisibleText::escaped(doubled);
 }

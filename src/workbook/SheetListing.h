@@ -7,9 +7,9 @@
 
 // A sheet as plain text: a first line with the last used row and column ("R C", the extent the
 // width checks see), then one line per row with the texts of its cells separated by tabs.
-// trevasol-cli hoja prints rows and cells only up to the last ones holding a value. Backslash, tab,
-// carriage return and line feed inside a text are written as \\, \t, \r and \n, so every row is one
-// line. UTF-8.
+// trevasol-cli hoja prints rows and cells only up to the last ones holding a value. A backslash
+// inside a text is written \\, and every control character as the activity log writes it (\t,
+// \r, \n, \xNN, \uNNNN), so every row is one line and no cell reaches the terminal raw. UTF-8.
 namespace SheetListing {
 
 QByteArray extentLine(const Sheet& sheet);

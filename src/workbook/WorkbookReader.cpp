@@ -1,3 +1,4 @@
+#include "NativePath.h"
 #include "OdsReader.h"
 #include "RegionalFormat.h"
 #include "Sheet.h"
@@ -13,6 +14,11 @@
 #include <new>
 #include <stdexcept>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 enum class Container
@@ -24,9 +30,19 @@ enum class Container
 
 Container containerOf(const QString& path, const QString& fileName)
 {
+#ifdef Q_OS_WIN
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(fileName));
+#else
+    QFile file;
+    const int fd = ::open(NativePath::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw WorkbookError(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(fileName));
+    }
+#endif
     const QByteArray head = file.read(8);
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
         return Container::Zip;
@@ -86,17 +102,20 @@ std::shared_ptr<const Sheet> WorkbookReader::readFirstSheet(const QString& path)
 {
     const QFileInfo info(path);
     const QString fileName = WorkbookError::fileLabel(path);
-    if (!info.exists())
+    // By the name's bytes, so that a name that is not UTF-8 opens too.
+    if (!NativePath::exists(path))
         throw WorkbookError(QStringLiteral("No se encontró el archivo \"%1\".").arg(fileName));
-    if (!info.isFile())
+    if (!NativePath::isFile(path))
         throw WorkbookError(QStringLiteral("\"%1\" no es un archivo.").arg(fileName));
 
     CacheKey key;
     key.path = info.absoluteFilePath();
-    key.size = info.size();
-    std::error_code error;
-    key.modified =
-        std::filesystem::last_write_time(QFile::encodeName(key.path).toStdString(), error);
+    const std::filesystem::path native(NativePath::encode(key.path).toStdString());
+    std::error_code sizeError, error;
+    key.size = qint64(std::filesystem::file_size(native, sizeError));
+    key.modified = std::filesystem::last_write_time(native, error);
+    if (sizeError)
+        error = sizeError;
     const RegionalFormat& format = RegionalFormat::current();
     key.decimalSeparator = format.decimalSeparator();
     key.dateFormat = format.shortDateFormat();

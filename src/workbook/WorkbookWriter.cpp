@@ -1,17 +1,26 @@
 #include "WorkbookWriter.h"
 
+#include "NativePath.h"
 #include "WorkbookError.h"
 #include "WorkbookWriterBackend.h"
 #include "XlsWriter.h"
 #include "XlsxWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,31 +43,82 @@ bool isValidSheetName(const QString& name)
     return true;
 }
 
-// Creates an empty file beside path that no one else uses, so the workbook can be written
-// aside and only renamed into place once it is complete.
-QString createTemporaryFile(const QString& path)
+// Files by the bytes of their names (NativePath), so that a folder or a name that is not UTF-8
+// works as any other.
+int createNewFile(const QString& path)
+{
+    return ::open(NativePath::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
+}
+
+void removeFile(const QString& path)
+{
+    ::unlink(NativePath::encode(path).constData());
+}
+
+// Whether name is one of the files written aside for target: "~<name>.<8 hex digits>.tmp".
+bool isTemporaryFileOf(const QString& name, const QString& targetName)
+{
+    const QString prefix = QLatin1Char('~') + targetName + QLatin1Char('.');
+    if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp")) ||
+        name.size() != prefix.size() + 12)
+        return false;
+    const QStringView random = QStringView(name).mid(prefix.size(), 8);
+    return std::all_of(random.begin(), random.end(),
+                       [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
+}
+
+// Removes the files an earlier writer of path left behind when it was killed mid-write: those
+// no process holds locked. One that is being written right now stays.
+void removeStaleTemporaryFiles(const QFileInfo& target)
+{
+    const QString folder = target.absolutePath();
+    DIR* listing = ::opendir(NativePath::encode(folder).constData());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = NativePath::decode(QByteArray(entry->d_name));
+        if (!isTemporaryFileOf(name, target.fileName()))
+            continue;
+        const QString stale = folder + QLatin1Char('/') + name;
+        const int fd = ::open(NativePath::encode(stale).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeFile(stale);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+// Creates an empty file beside path that no one else uses, open and locked in handle, so the
+// workbook can be written aside and only renamed into place once it is complete.
+QString createTemporaryFile(const QString& path, int& handle)
 {
     const QFileInfo target(path);
-    QString error;
+    removeStaleTemporaryFiles(target);
+    int error = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString candidate = target.dir().filePath(
             QStringLiteral("~%1.%2.tmp")
                 .arg(target.fileName())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        handle = createNewFile(candidate);
+        if (handle >= 0) {
+            ::flock(handle, LOCK_EX | LOCK_NB);
             return candidate;
-        error = file.errorString();
-        if (!file.exists())
+        }
+        error = errno;
+        if (error != EEXIST)
             break; // the folder refuses; another name will not help
     }
-    throw WorkbookError(
-        QStringLiteral("No se puede escribir el libro \"%1\": %2").arg(nativePath(path), error));
+    throw WorkbookError(QStringLiteral("No se puede escribir el libro \"%1\": %2")
+                            .arg(nativePath(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 std::filesystem::path filesystemPath(const QString& path)
 {
-    return std::filesystem::path(path.toStdU16String());
+    return std::filesystem::path(NativePath::encode(path).toStdString());
 }
 
 void checkSheetName(const QString& name)
@@ -90,7 +150,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName)
                                 .arg(nativePath(path)));
     }
     checkSheetName(sheetName);
-    m_temporaryPath = createTemporaryFile(m_path);
+    m_temporaryPath = createTemporaryFile(m_path, m_temporaryHandle);
     try {
         if (xls)
             m_backend = std::make_unique<XlsWriter>(m_temporaryPath, nativePath(m_path), sheetName);
@@ -98,7 +158,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName)
             m_backend =
                 std::make_unique<XlsxWriter>(m_temporaryPath, nativePath(m_path), sheetName);
     } catch (...) {
-        QFile::remove(m_temporaryPath);
+        giveUpTemporaryFile();
         throw;
     }
 }
@@ -109,7 +169,7 @@ WorkbookWriter::~WorkbookWriter()
         return;
     // Not saved, or saving failed: nothing of this workbook may stay behind.
     m_backend.reset();
-    QFile::remove(m_temporaryPath);
+    giveUpTemporaryFile();
 }
 
 void WorkbookWriter::checkCell(int row, int column)
@@ -157,6 +217,36 @@ void WorkbookWriter::Backend::setNumber(int row, int column, double)
                             .arg(column));
 }
 
+void WorkbookWriter::setBoolean(int row, int column, bool value)
+{
+    checkCell(row, column);
+    m_backend->setBoolean(row, column, value);
+}
+
+void WorkbookWriter::setDate(int row, int column, const QDate& date)
+{
+    checkCell(row, column);
+    if (!date.isValid() || date < QDate(1900, 3, 1)) {
+        // Before March 1900 the spreadsheet's day numbers are off by its phantom 29 February.
+        throw WorkbookError(QStringLiteral("La celda [%1,%2] del libro \"%3\" no admite la fecha "
+                                           "%4.")
+                                .arg(row)
+                                .arg(column)
+                                .arg(nativePath(m_path), date.toString(Qt::ISODate)));
+    }
+    m_backend->setDate(row, column, double(QDate(1899, 12, 30).daysTo(date)));
+}
+
+void WorkbookWriter::Backend::setBoolean(int row, int column, bool)
+{
+    Backend::setNumber(row, column, 0);
+}
+
+void WorkbookWriter::Backend::setDate(int row, int column, double)
+{
+    Backend::setNumber(row, column, 0);
+}
+
 void WorkbookWriter::addSheet(const QString& sheetName)
 {
     if (!m_backend)
@@ -184,4 +274,12 @@ void WorkbookWriter::save()
                                 .arg(nativePath(m_path), QString::fromStdString(error.message())));
     }
     m_temporaryPath.clear();
+    ::close(std::exchange(m_temporaryHandle, -1));
+}
+
+void WorkbookWriter::giveUpTemporaryFile()
+{
+    removeFile(m_temporaryPath);
+    if (m_temporaryHandle >= 0)
+        ::close(std::exchange(m_temporaryHandle, -1));
 }

@@ -11,8 +11,11 @@ public:
 
     // Rows and columns from 1, rows never decreasing; the text is never empty.
     virtual void setText(int row, int column, const QString& text) = 0;
-    // Formats without number cells refuse them with a WorkbookError.
+    // Formats without number, boolean or date cells refuse them with a WorkbookError.
     virtual void setNumber(int row, int column, double value);
+    virtual void setBoolean(int row, int column, bool value);
+    // A date cell; the serial is the spreadsheet's day number.
+    virtual void setDate(int row, int column, double serial);
     // Starts a further sheet; the rows that follow go to it. Only formats that hold several
     // sheets override it.
     virtual void addSheet(const QString& sheetName);

@@ -1,9 +1,9 @@
 #include "XlsxWriter.h"
 
+#include "NativePath.h"
 #include "WorkbookError.h"
 
 #include <QDir>
-#include <QFile>
 #include <xlsxwriter.h>
 
 #ifndef Q_OS_WIN
@@ -45,17 +45,22 @@ private:
 } // namespace
 
 XlsxWriter::XlsxWriter(const QString& path, const QString& fileName, const QString& sheetName)
-    : m_fileName(fileName), m_temporaryFolder(QFile::encodeName(QDir::tempPath()))
+    : m_fileName(fileName), m_temporaryFolder(NativePath::encode(QDir::tempPath()))
 {
     // The system's temporary folder rather than the C library's default, which on Windows
     // can be a folder the user may not write to.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_temporaryFolder.data();
-    m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (m_workbook)
+    m_workbook = workbook_new_opt(NativePath::encode(path).constData(), &options);
+    if (m_workbook) {
         m_sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
-    if (!m_sheet) {
+        // Excel's built-in short date, shown in the reader's own regional format.
+        m_dateFormat = workbook_add_format(m_workbook);
+        if (m_dateFormat)
+            format_set_num_format_index(m_dateFormat, 14);
+    }
+    if (!m_sheet || !m_dateFormat) {
         if (m_workbook)
             lxw_workbook_free(m_workbook);
         throw WorkbookError(QStringLiteral("No se puede crear el libro \"%1\" con la hoja \"%2\".")
@@ -95,6 +100,22 @@ void XlsxWriter::setNumber(int row, int column, double value)
     check(
         worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr),
         row, column);
+}
+
+void XlsxWriter::setBoolean(int row, int column, bool value)
+{
+    ClassicNumbers classic;
+    check(worksheet_write_boolean(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value ? 1 : 0,
+                                  nullptr),
+          row, column);
+}
+
+void XlsxWriter::setDate(int row, int column, double serial)
+{
+    ClassicNumbers classic;
+    check(worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), serial,
+                                 m_dateFormat),
+          row, column);
 }
 
 void XlsxWriter::addSheet(const QString& sheetName)

@@ -7,10 +7,11 @@
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
-// Writes an OOXML workbook (.xlsx) of sheets of text and number cells through libxlsxwriter in
-// its constant-memory mode: each row goes to a temporary file as soon as the next one starts, so
-// a large export never sits in memory.
+// Writes an OOXML workbook (.xlsx) of sheets of text, number, boolean and date cells through
+// libxlsxwriter in its constant-memory mode: each row goes to a temporary file as soon as the next
+// one starts, so a large export never sits in memory.
 class XlsxWriter final : public WorkbookWriter::Backend
 {
 public:
@@ -20,6 +21,8 @@ public:
 
     void setText(int row, int column, const QString& text) override;
     void setNumber(int row, int column, double value) override;
+    void setBoolean(int row, int column, bool value) override;
+    void setDate(int row, int column, double serial) override;
     void addSheet(const QString& sheetName) override;
     void save() override;
 
@@ -30,4 +33,5 @@ private:
     QByteArray m_temporaryFolder; // libxlsxwriter keeps the pointer
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_dateFormat = nullptr; // owned by the workbook
 };

@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include "NativePath.h"
 #include "WorkbookError.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ ZipArchive::ZipArchive(const QString& path) : m_handle(std::make_unique<Handle>(
 {
     m_handle->fileName = WorkbookError::fileLabel(path);
     int code = 0;
-    m_handle->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    m_handle->archive = zip_open(NativePath::encode(path).constData(), ZIP_RDONLY, &code);
     if (!m_handle->archive) {
         if (code == ZIP_ER_NOENT)
             throw WorkbookError(

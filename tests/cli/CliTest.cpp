@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 class CliTest : public QObject
 {
@@ -27,9 +29,11 @@ class CliTest : public QObject
 
     static Run cli(const QStringList& args) { return run(QStringLiteral(TREVASOL_CLI), args); }
 
-    static Run run(const QString& program, const QStringList& args)
+    static Run run(const QString& program, const QStringList& args, const QString& folder = {})
     {
         QProcess p;
+        if (!folder.isEmpty())
+            p.setWorkingDirectory(folder);
         p.start(program, args);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
@@ -431,12 +435,14 @@ private Q_SLOTS:
         const Run first = cli(import);
         QCOMPARE(first.status, 0);
         QVERIFY2(first.err.contains(told + beside + "\n"), qPrintable(first.err));
+        QCOMPARE(first.err.count(told), 1); // once for the one step that turned rows away
         QCOMPARE(RejectedRowsFile::rows(beside).size(), 2);
 
         // Now both are stored.
         const QString chosen = dir.filePath("elegido.xlsx");
         const Run second = cli(import + QStringList{"--rechazados", chosen});
         QVERIFY2(second.err.contains(told + chosen + "\n"), qPrintable(second.err));
+        QCOMPARE(second.err.count(told), 1);
         QCOMPARE(RejectedRowsFile::rows(chosen).size(), 3);
         QCOMPARE(RejectedRowsFile::reasons(chosen).value(2).value(2), QString("Verificar"));
     }
@@ -556,24 +562,184 @@ private Q_SLOTS:
         QVERIFY(failed.err.contains("Advertencia: Error al convertir la celda: [2,5]"));
     }
 
-    void usageErrors_data()
+    // A clients workbook whose row 3 repeats row 2 (Buscar turns it away) and whose row 4 is
+    // in the demo already (Verificar does).
+    static QString clientsWorkbook(const QString& path)
+    {
+        WorkbookWriter writer(path, "Hoja1");
+        for (int column = 1; column <= 18; ++column)
+            writer.setText(1, column, QString("C%1").arg(column));
+        writer.setText(2, 4, "NUEVO SA");
+        writer.setText(3, 4, "NUEVO SA");
+        writer.setText(4, 4, "PUBLICO EN GENERAL");
+        writer.save();
+        return path;
+    }
+
+    // Every usage error is found before any work: status 2, the reason, and neither a log line
+    // nor a workbook written. "F" stands for a clients workbook whose Buscar turns a row away.
+    void usageErrorsComeBeforeAnyWork_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"borrar"};
-        QTest::newRow("estado with extra") << QStringList{"estado", "x"};
-        QTest::newRow("unknown kind") << QStringList{"importar", "gatos", "a.xlsx"};
-        QTest::newRow("no file") << QStringList{"importar", "productos"};
+        QTest::addColumn<QString>("said"); // a part of standard error
+        QTest::newRow("nothing") << QStringList{} << "uso: trevasol-cli";
+        QTest::newRow("unknown command") << QStringList{"borrar"} << "comando desconocido: borrar";
+        QTest::newRow("estado with extra") << QStringList{"estado", "x"} << "estado";
+        QTest::newRow("unknown kind")
+            << QStringList{"importar", "gatos", "F"}
+            << "tipo desconocido: gatos\nLos tipos son: productos, clientes, proveedores, kits, "
+               "empleados, proveedores-producto, caracteristicas, presentaciones, costos.";
+        QTest::newRow("a kind near a known one")
+            << QStringList{"importar", "producto", "F"} << "Quiza quiso decir: productos\n";
+        QTest::newRow("plantilla of a kind near a known one")
+            << QStringList{"plantilla", "Clientess"} << "Quiza quiso decir: clientes\n";
+        QTest::newRow("no file") << QStringList{"importar", "clientes"} << "TIPO y ARCHIVO";
         QTest::newRow("costs have no Verificar")
-            << QStringList{"importar", "costos", "a.xlsx", "--verificar"};
+            << QStringList{"importar", "costos", "F", "--verificar"} << "no tiene Verificar";
         QTest::newRow("rejected rows need .xlsx")
-            << QStringList{"importar", "clientes", "a.xlsx", "--rechazados", "b.xls"};
+            << QStringList{"importar", "clientes", "F", "--rechazados", "b.xls"} << ".xlsx";
+        QTest::newRow("--guardar without --verificar")
+            << QStringList{"importar", "clientes", "F", "--guardar"}
+            << "--guardar necesita --verificar";
+        QTest::newRow("--guardar without --verificar, kind in capitals")
+            << QStringList{"importar", "CLIENTES", "F", "--guardar"}
+            << "--guardar necesita --verificar";
+        QTest::newRow("--sin-clave-sat outside products")
+            << QStringList{"importar", "clientes", "F", "--verificar", "--sin-clave-sat"}
+            << "--sin-clave-sat solo vale para productos";
+        QTest::newRow("--rechazados is the input")
+            << QStringList{"importar", "clientes", "F", "--verificar", "--rechazados", "F"}
+            << "--rechazados no puede ser un archivo que se lee";
+        QTest::newRow("--rechazados is the input by another name")
+            << QStringList{"importar", "clientes", "F", "--rechazados", "./sub/../F"}
+            << "--rechazados no puede ser un archivo que se lee";
+        QTest::newRow("--csv is the input")
+            << QStringList{"importar", "clientes", "F", "--csv", "F"}
+            << "--csv no puede ser un archivo que se lee";
+        QTest::newRow("unknown option")
+            << QStringList{"importar", "clientes", "F", "--bogus"} << "opcion desconocida: --bogus";
+        QTest::newRow("--csv without a file")
+            << QStringList{"importar", "clientes", "F", "--csv"} << "--csv necesita";
     }
-    void usageErrors()
+    void usageErrorsComeBeforeAnyWork()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, said);
         QTemporaryDir dir;
-        QCOMPARE(cli(QStringList{"--carpeta", dir.path()} + args).status, 2);
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        const QString input = clientsWorkbook(dir.filePath("F.xlsx"));
+        args.replaceInStrings(QRegularExpression("^F$"), input);
+        args.replaceInStrings(QRegularExpression("^\\./sub/\\.\\./F$"),
+                              dir.filePath("sub/../F.xlsx"));
+        const QString logBefore = todaysLog(m_demo.path());
+
+        const Run r = cli(QStringList{"--carpeta", m_demo.path()} + args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QCOMPARE(todaysLog(m_demo.path()), logBefore);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"F.xlsx"});
+    }
+
+    // The program's options stand before or after the command, kinds are told without regard
+    // to case, and "--" ends the options: a file may start with '-'.
+    void optionsStandWhereAPersonPutsThem()
+    {
+        QTemporaryDir dir;
+        const Run estado = cli({"estado", "--carpeta", m_demo.path()});
+        QVERIFY2(estado.status == 0, qPrintable(estado.err));
+        QVERIFY(estado.out.startsWith(folderLines(m_demo.path())));
+
+        clientsWorkbook(dir.filePath("-x.xlsx"));
+        const QString csv = dir.filePath("staged.csv");
+        const Run late =
+            run(QStringLiteral(TREVASOL_CLI),
+                {"importar", "Clientes", "--csv", csv, "--carpeta", m_demo.path(), "--", "-x.xlsx"},
+                dir.path());
+        QVERIFY2(late.status == 0, qPrintable(late.err));
+        QVERIFY(late.err.contains("Clientes cargados exitosamente."));
+        QVERIFY(QFile::exists(csv));
+    }
+
+    // A workbook whose name is not UTF-8 (a Latin-1 "café") opens by its bytes, as the shell
+    // passes them, and its rejected rows go beside it under the same bytes.
+    void aFileNameThatIsNotUtf8Opens()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(
+            ::rename(QFile::encodeName(clientsWorkbook(dir.filePath("plain.xlsx"))).constData(),
+                     QByteArray(folder + "/caf\xe9.xlsx").constData()),
+            0);
+        const Run r = run("/bin/sh", {"-c",
+                                      "exec \"$0\" --carpeta \"$1\" importar clientes "
+                                      "\"$2/$(printf 'caf\\351.xlsx')\" --verificar",
+                                      QStringLiteral(TREVASOL_CLI), m_demo.path(), dir.path()});
+        const bool besideIt =
+            ::unlink(QByteArray(folder + "/caf\xe9_rechazados.xlsx").constData()) == 0;
+        ::unlink(QByteArray(folder + "/caf\xe9.xlsx").constData()); // Qt cannot name them
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains("Clientes cargados exitosamente."));
+        QVERIFY(besideIt);
+    }
+
+    // A rejected-rows workbook that cannot be written (a folder holds its name) ends the run
+    // with status 6, the rows being in the log only.
+    void rejectedRowsThatCannotBeWrittenFailTheRun()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const QString input = clientsWorkbook(dir.filePath("clientes.xlsx"));
+        QVERIFY(QDir(dir.path()).mkdir("carpeta.xlsx"));
+        const Run r = cli({"--carpeta", dir.path(), "importar", "clientes", input, "--verificar",
+                           "--guardar", "--rechazados", dir.filePath("carpeta.xlsx")});
+        QCOMPARE(r.status, 6);
+        QVERIFY2(r.err.contains("No se pudieron escribir los renglones rechazados"),
+                 qPrintable(r.err));
+    }
+
+    // Standard error never carries a cell's or a path's control characters raw: no terminal
+    // escape, and no line that is not the program's own.
+    void outputCannotBeForged()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"--carpeta", dir.path(), "demo"}).status, 0);
+        const QString forged = "1\x1b[31m\nAdvertencia: falso";
+
+        // A supplier's PLAZO cell that is not a whole number, named in the load's warning.
+        const QString plantilla =
+            cli({"--carpeta", dir.path(), "plantilla", "proveedores"}).out.trimmed();
+        const auto sheet = WorkbookReader::readFirstSheet(plantilla);
+        const QString suppliers = dir.filePath("proveedores.xlsx");
+        {
+            WorkbookWriter writer(suppliers, "Hoja1");
+            for (int column = 1; column <= sheet->lastColumn(); ++column)
+                writer.setText(1, column, sheet->text(1, column));
+            for (int column = 1; column <= sheet->lastColumn(); ++column) {
+                writer.setText(2, column,
+                               sheet->text(1, column) == "PLAZO" ? forged : sheet->text(2, column));
+            }
+            writer.save();
+        }
+        const Run plazo = cli({"--carpeta", dir.path(), "importar", "proveedores", suppliers});
+        QCOMPARE(plazo.status, 1);
+        QVERIFY2(plazo.err.contains("1\\x1b[31m\\nAdvertencia: falso"), qPrintable(plazo.err));
+
+        // A workbook in a folder whose name holds a line break: its rejected rows' path.
+        const QString folder = dir.filePath("a\nAdvertencia: falso");
+        QVERIFY(QDir().mkpath(folder));
+        const QString clients = clientsWorkbook(folder + "/clientes.xlsx");
+        const Run path =
+            cli({"--carpeta", dir.path(), "importar", "clientes", clients, "--verificar"});
+        QVERIFY2(path.status == 0, qPrintable(path.err));
+        QVERIFY2(path.err.contains("Los renglones rechazados se escribieron en: " +
+                                   dir.filePath("a\\nAdvertencia: falso/clientes_rechazados.xlsx")),
+                 qPrintable(path.err));
+
+        for (const Run& r : {plazo, path}) {
+            QVERIFY(!r.err.contains(QChar(0x1b)));
+            for (const QString& line : r.err.split('\n'))
+                QVERIFY2(!line.startsWith("Advertencia: falso"), qPrintable(r.err));
+        }
     }
 
     // The templates as written, on the demo: the characteristic's group is created and linked,

@@ -135,8 +135,15 @@ private Q_SLOTS:
 
         RecordingOperator op;
         ActivityLog::resetFailures();
+        // Nothing else reaches the screen either (Qt warned of a seek on a device per line).
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
         for (int i = 0; i < 3; ++i)
             Bitacora(QStringLiteral("linea"), QStringLiteral("M"), QStringLiteral("P"));
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
         QCOMPARE(op.boxes().size(), 1);
         QCOMPARE(op.boxes().first().caption, QStringLiteral("Informacion"));
         const QStringList text = op.boxes().first().text.split(QLatin1Char('\n'));

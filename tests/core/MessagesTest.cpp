@@ -29,17 +29,20 @@ private Q_SLOTS:
         QCOMPARE(op.boxes().at(3).icon, MessageIcon::Information);
     }
 
-    // A terminal sees one line rewritten in place, a few times a second, cleared before a box;
-    // a file or a pipe sees the boxes only.
+    // A terminal sees one line rewritten in place, a few times a second, naming its step and
+    // cleared before a box; a file or a pipe sees the boxes only. A box is one line whatever
+    // its text holds: control characters are written as the log writes them.
     void progressIsOneLineOnATerminalAndNothingElsewhere_data()
     {
         QTest::addColumn<bool>("terminal");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("terminal") << true
-                                  << QByteArray(
-                                         "\r0 de 10\x1b[K\r10 de 10\x1b[K\r\x1b[KAviso: listo\n"
-                                         "\r0 de 4\x1b[K\r\x1b[K");
-        QTest::newRow("file") << false << QByteArray("Aviso: listo\n");
+                                  << QByteArray("\rGuardar: 0 de 39,401\x1b[K"
+                                                "\rGuardar: 39,401 de 39,401\x1b[K\r\x1b[K"
+                                                "Aviso: listo \\x1b[31m\\nAviso: falso\\x07\n"
+                                                "\r0 de 4\x1b[K\r\x1b[K");
+        QTest::newRow("file") << false
+                              << QByteArray("Aviso: listo \\x1b[31m\\nAviso: falso\\x07\n");
     }
     void progressIsOneLineOnATerminalAndNothingElsewhere()
     {
@@ -63,13 +66,19 @@ private Q_SLOTS:
         QVERIFY(out);
         {
             StderrOperator op(out);
-            op.showProgress(0, 10);
-            for (int row = 1; row <= 10; ++row)
-                op.showProgress(row, 10); // too soon to show, except the last row
-            op.showMessage("Aviso", "listo", MessageIcon::Information, false);
+            setOperator(&op);
+            {
+                ProgressStep step(QStringLiteral("Guardar"));
+                op.showProgress(0, 39401);
+                for (int row = 1; row <= 39401; ++row)
+                    op.showProgress(row, 39401); // too soon to show, except the last row
+                op.showMessage("Aviso", "listo \x1b[31m\nAviso: falso\a", MessageIcon::Information,
+                               false);
+            }
             op.showProgress(0, 4);
             op.showProgress(0, 0);
             op.showProgress(0, 0);
+            setOperator(nullptr);
         }
         std::fflush(out);
         QByteArray written;
@@ -87,6 +96,22 @@ private Q_SLOTS:
         std::fclose(out);
         close(reader);
         QTEST(written, "expected");
+    }
+
+    // A reason from the store or the system goes on the next line, escaped as the text is.
+    void aReasonGoesOnItsOwnLine()
+    {
+        std::FILE* out = std::tmpfile();
+        QVERIFY(out);
+        StderrOperator op(out);
+        op.showMessageWithReason("Advertencia", "sin\nconexion", "motivo\x1b[2J\nfalso",
+                                 MessageIcon::Warning, false);
+        std::rewind(out);
+        char buffer[256] = {};
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+        std::fclose(out);
+        QCOMPARE(QByteArray(buffer, qsizetype(n)),
+                 QByteArray("Advertencia: sin\\nconexion\nmotivo\\x1b[2J\\nfalso\n"));
     }
 
     void aProgressScopeEndsTheDisplayHoweverTheLoopEnds()

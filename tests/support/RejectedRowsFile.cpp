@@ -47,18 +47,20 @@ QList<QStringList> rows(const QString& path)
 
 QList<QStringList> reasons(const QString& path)
 {
-    // The writer streams its sheets, so every text is an inline string of sheet2.xml.
+    // The writer streams its sheets, so every text is an inline string of sheet2.xml; a
+    // number is its value.
     const ZipArchive package(path);
     const QString xml =
         QString::fromUtf8(package.read(QStringLiteral("xl/worksheets/sheet2.xml"), maxPart));
     static const QRegularExpression cell(
         QStringLiteral(
-            R"re(<c r="([A-Z]+)(\d+)"[^>]*t="inlineStr"[^>]*><is><t[^>]*>(.*?)</t></is></c>)re"),
+            R"re(<c r="([A-Z]+)(\d+)"[^>]*><(?:is><t[^>]*>(.*?)</t></is>|v>(.*?)</v>)</c>)re"),
         QRegularExpression::DotMatchesEverythingOption);
     QMap<int, QMap<int, QString>> cells;
     for (auto match = cell.globalMatch(xml); match.hasNext();) {
         const QRegularExpressionMatch m = match.next();
-        cells[m.captured(2).toInt()][columnNumber(m.captured(1))] = unescaped(m.captured(3));
+        const QString text = m.capturedStart(3) >= 0 ? unescaped(m.captured(3)) : m.captured(4);
+        cells[m.captured(2).toInt()][columnNumber(m.captured(1))] = text;
     }
     QList<QStringList> out;
     for (const auto& row : std::as_const(cells)) {
@@ -66,6 +68,31 @@ QList<QStringList> reasons(const QString& path)
         for (int column = 1; column <= row.lastKey(); ++column)
             texts << row.value(column);
         out << texts;
+    }
+    return out;
+}
+
+QStringList reasonNumberCells(const QString& path)
+{
+    const ZipArchive package(path);
+    const QString xml =
+        QString::fromUtf8(package.read(QStringLiteral("xl/worksheets/sheet2.xml"), maxPart));
+    static const QRegularExpression number(QStringLiteral(R"re(<c r="([A-Z]+\d+)"[^>]*><v>)re"));
+    QStringList cells;
+    for (auto match = number.globalMatch(xml); match.hasNext();)
+        cells << match.next().captured(1);
+    return cells;
+}
+
+QList<QList<CellKind>> kinds(const QString& path)
+{
+    const std::shared_ptr<const Sheet> sheet = WorkbookReader::readFirstSheet(path);
+    QList<QList<CellKind>> out;
+    for (int row = 1; row <= sheet->lastRow(); ++row) {
+        QList<CellKind> cells;
+        for (int column = 1; column <= sheet->lastColumn(); ++column)
+            cells << sheet->kind(row, column);
+        out << cells;
     }
     return out;
 }

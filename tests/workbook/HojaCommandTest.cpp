@@ -1,4 +1,5 @@
 #include "RegionalFormat.h"
+#include "WorkbookFixtures.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,6 +58,22 @@ private Q_SLOTS:
                                     mexico.formatDate(QDate(1999, 12, 31)).toUtf8() +
                                     "\tFalse\t#N/A\n";
         QCOMPARE(run.out, expected);
+    }
+
+    // A cell cannot reach the terminal raw: every control character, NUL included, is written
+    // as the log writes it, and a backslash of the cell's own is doubled.
+    void controlCharactersAreEscaped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("control.xlsx"));
+        WorkbookFixtures::Xlsx xlsx;
+        xlsx.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x001B_[31m_x0007_b"
+                         "_x0000_c\\x07</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>_xD800_"
+                         "</t></is></c></row>";
+        WorkbookFixtures::writeZip(path, xlsx.entries());
+        const Run run = hoja({path});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("1 2\na\\x1b[31m\\x07b\\x00c\\\\x07\t\\ud800\n"));
     }
 
     void reportsAnUnreadableFile()

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <clocale>
 #include <map>
+#include <sys/file.h>
 
 namespace {
 
@@ -186,6 +187,28 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         QCOMPARE(sheet->text(1, 1), QStringLiteral("después"));
         QCOMPARE(sheet->lastColumn(), 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    }
+
+    // A kill mid-write leaves "~<name>.<random>.tmp" behind: the next write of the same name
+    // removes it, but not one another writer holds (locked) right now, nor another name's.
+    void theFilesAKilledWriterLeftAreRemovedAtTheNextWrite()
+    {
+        QTemporaryDir folder;
+        const QStringList left{"~libro.xlsx.0123abcd.tmp", "~libro.xlsx.89ef0123.tmp"};
+        const QString live = "~libro.xlsx.deadbeef.tmp";
+        const QString other = "~otro.xlsx.0123abcd.tmp";
+        for (const QString& name : left + QStringList{live, other}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFile held(folder.filePath(live));
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+        write(folder.filePath("libro.xlsx"), {{{1, 1}, QStringLiteral("nuevo")}});
+        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        QCOMPARE(names, (QStringList{"libro.xlsx", live, other}));
     }
 
     // Number cells hold the value: read back as numbers with every digit the store keeps, also

@@ -50,10 +50,11 @@ bool ImportSession::connectStore()
     if (!FDCConexion.Conectar(QStringLiteral("zentaflo.ini"))) {
         // The store's reason goes on the next line of the same box: the operator can act on
         // a missing file or a refused login without reading the log.
-        QString text = QStringLiteral("No fue posible conectarse a la base de datos.");
-        if (!FDCConexion.failureReason().isEmpty())
-            text += QLatin1Char('\n') + FDCConexion.failureReason();
-        MSG_Simple(text, 1);
+        const QString text = QStringLiteral("No fue posible conectarse a la base de datos.");
+        if (FDCConexion.failureReason().isEmpty())
+            MSG_Simple(text, 1);
+        else
+            MSG_Simple(text, FDCConexion.failureReason(), 1);
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 #include "StoreError.h"
 #include "TrevasolError.h"
 
-#include <QFile>
 #include <new>
 #include <stdexcept>
 
@@ -75,15 +74,19 @@ void ImportWorkflow::reportRejections(const QString& action)
     rejections.markReported();
     if (rejections.rows().isEmpty()) {
         // Every row the file listed has been saved since: it would only mislead.
+        m_rejectedUnwritten = false;
         if (!m_rejectedPath.isEmpty())
-            QFile::remove(std::exchange(m_rejectedPath, QString()));
+            setAsideRejected(std::exchange(m_rejectedPath, QString()), action);
         return;
     }
     try {
+        ProgressStep step(QStringLiteral("Rechazados"));
         const RejectedRowsWorkbook workbook(rejections.inputPath(), m_importer.templateHeaders(),
                                             m_importer.secretColumns());
         m_rejectedPath = workbook.write(rejections.rows(), m_chosenRejectedPath);
+        m_rejectedUnwritten = false;
     } catch (const TrevasolError& e) {
+        m_rejectedUnwritten = true;
         const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ") +
                              e.className() + QLatin1Char(' ') + e.message();
         MSG_Simple(text, 1);
@@ -93,11 +96,27 @@ void ImportWorkflow::reportRejections(const QString& action)
     m_controls.rejectedRowsWritten(m_rejectedPath);
 }
 
+void ImportWorkflow::setAsideRejected(const QString& path, const QString& action)
+{
+    try {
+        const QString older = RejectedRowsWorkbook::setAside(path);
+        if (!older.isEmpty()) {
+            Bitacora(QStringLiteral("El libro de renglones rechazados anterior %1 se renombro a %2")
+                         .arg(path, older),
+                     module, handlerName(action));
+        }
+    } catch (const TrevasolError& e) {
+        // It stays where it is; the next write replaces it.
+        Bitacora(e.message(), module, handlerName(action));
+    }
+}
+
 HandlerResult ImportWorkflow::plantillaClick()
 {
     if (isRunning())
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
+    ProgressStep step(QStringLiteral("Plantilla"));
     m_controls.setButtonEnabled(TabButton::Plantilla, false);
     HandlerResult result = HandlerResult::Succeeded;
     try {
@@ -121,6 +140,7 @@ HandlerResult ImportWorkflow::buscarClick()
     if (isRunning())
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
+    ProgressStep step(QStringLiteral("Buscar"));
     const TabTexts& texts = m_importer.texts();
     m_controls.setButtonEnabled(TabButton::Buscar, false);
     m_controls.setOptionEnabled(false);
@@ -169,6 +189,13 @@ HandlerResult ImportWorkflow::buscarClick()
         reportLoadError(OutOfMemoryError());
     }
     if (result == HandlerResult::Succeeded) {
+        // The rejected rows of an earlier load of this input list rows that may no longer
+        // exist: set aside, not left to mislead, and never deleted.
+        m_rejectedUnwritten = false;
+        if (m_chosenRejectedPath.isEmpty()) {
+            for (const QString& path : RejectedRowsWorkbook::defaultPaths(m_controls.path()))
+                setAsideRejected(path, QStringLiteral("Buscar"));
+        }
         reportRejections(QStringLiteral("Buscar"));
     } else {
         rejections = earlier;
@@ -201,6 +228,7 @@ HandlerResult ImportWorkflow::verificarClick()
     if (isRunning())
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
+    ProgressStep step(QStringLiteral("Verificar"));
     const TabTexts& texts = m_importer.texts();
     HandlerResult result = HandlerResult::Failed;
     try {
@@ -264,6 +292,7 @@ HandlerResult ImportWorkflow::guardarClick()
     if (isRunning())
         return HandlerResult::Cancelled;
     RunningGuard running(m_running);
+    ProgressStep step(QStringLiteral("Guardar"));
     const TabTexts& texts = m_importer.texts();
     const StoreConnection& connection = m_importer.session().FDCConexion;
     const int committedBefore = connection.recordsCommitted();

@@ -76,6 +76,8 @@ public:
     void setRejectedRowsPath(const QString& path) { m_chosenRejectedPath = path; }
     // The rejected-rows workbook of the current input; empty while none was written.
     const QString& rejectedRowsPath() const { return m_rejectedPath; }
+    // Whether the last attempt to write the rejected rows failed: they are in the log only.
+    bool rejectedRowsUnwritten() const { return m_rejectedUnwritten; }
     // "Los renglones rechazados se escribieron en: " + path.
     static QString rejectedRowsText(const QString& path);
 
@@ -86,8 +88,12 @@ private:
     HandlerResult stoppedSave(int committedBefore);
     // After a step's own messages: rewrites the rejected-rows workbook when the step turned
     // rows away (or took back rows it had), and tells the operator where. A failure to write
-    // it is reported and logged; the step's outcome stands.
+    // it is reported and logged; the step's outcome stands. When every row it listed has been
+    // saved since, the workbook is set aside.
     void reportRejections(const QString& action);
+    // Renames an earlier rejected-rows workbook at path with its date, and logs it. A file the
+    // operator may be editing is never deleted.
+    void setAsideRejected(const QString& path, const QString& action);
     void forgetRetriedRows();
 
     Importer& m_importer;
@@ -96,4 +102,5 @@ private:
     QString m_stopReport;
     QString m_chosenRejectedPath;
     QString m_rejectedPath;
+    bool m_rejectedUnwritten = false;
 };

@@ -11,7 +11,9 @@
 #include "TrevasolError.h"
 #include "WorkbookWriter.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -449,6 +451,31 @@ private Q_SLOTS:
         QCOMPARE(m_controls.rejected, QStringList(3, rejected));
     }
 
+    // A new Buscar of an input sets the rejected rows of its earlier load aside, renamed with
+    // their date and time and logged, before anything else is written: a file the operator may
+    // be editing is never deleted, and an earlier list of rows never passes for the new one.
+    void aNewBuscarSetsTheEarlierRejectedRowsAside()
+    {
+        RecordingOperator op;
+        m_controls.chosen = writeInput(QStringLiteral("viejo"));
+        const QString rejected = m_dir.filePath(QStringLiteral("viejo_rechazados.xlsx"));
+        m_importer->rejectAtLoad = {{ImportStep::Buscar, 3, "repetido"}};
+        QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
+        const QString aside =
+            m_dir.filePath(QStringLiteral("viejo_rechazados_") +
+                           QFileInfo(rejected).lastModified().toString("yyyy-MM-dd_HHmm") +
+                           QStringLiteral(".xlsx"));
+
+        m_importer->rejectAtLoad.clear();
+        ImportWorkflow anotherRun(*m_importer, m_controls);
+        QCOMPARE(anotherRun.buscarClick(), HandlerResult::Succeeded);
+        QVERIFY(!QFile::exists(rejected));
+        QCOMPARE(RejectedRowsFile::rows(aside), (QList<QStringList>{{"NOMBRE"}, {" dos "}}));
+        QVERIFY(log().contains(QStringLiteral("El libro de renglones rechazados anterior ") +
+                               rejected + QStringLiteral(" se renombro a ") + aside +
+                               QStringLiteral(" ==> FUPrincipal ==>BBBuscarPruebaClick")));
+    }
+
     // A Buscar that loads nothing leaves the staged rows, and so the rejections of their input.
     void aFailedBuscarKeepsTheRejectedRowsOfTheStagedInput()
     {
@@ -480,6 +507,7 @@ private Q_SLOTS:
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBBuscarPruebaClick")));
         QVERIFY(m_controls.isButtonEnabled(TabButton::Verificar));
         QVERIFY(m_controls.rejected.isEmpty());
+        QVERIFY(m_workflow->rejectedRowsUnwritten());
     }
 
     // A row the store refused and a later Guardar saved is no longer handed back.
@@ -498,6 +526,8 @@ private Q_SLOTS:
         m_importer->refused = 0;
         QCOMPARE(m_workflow->guardarClick(), HandlerResult::Succeeded);
         QVERIFY(!QFile::exists(rejected));
+        QVERIFY(log().contains(QStringLiteral("El libro de renglones rechazados anterior ") +
+                               rejected + QStringLiteral(" se renombro a ")));
     }
 
     void aTemplateThatCannotBeWrittenIsReportedAndTheButtonComesBack()

@@ -1,12 +1,16 @@
 #include "RejectedRowsWorkbook.h"
 
 #include "AppFolder.h"
+#include "RegionalFormat.h"
 #include "RejectedRowsFile.h"
 #include "WorkbookError.h"
+#include "WorkbookFixtures.h"
 #include "WorkbookWriter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +112,92 @@ private Q_SLOTS:
             RejectedRowsWorkbook(source, {"NOMBRE"}).write({{ImportStep::Buscar, 2, "m"}});
         QCOMPARE(path, AppFolder::templateFile("libro_rechazados.xlsx"));
         QCOMPARE(RejectedRowsFile::rows(path), (QList<QStringList>{{"NOMBRE"}, {"ANA"}}));
+    }
+
+    // Each cell comes back as the kind of cell the input had (a number as a number, a number
+    // typed as text as text, a date, a boolean), and the row numbers of "Motivos" are numbers.
+    void cellsComeBackAsTheyWereTyped()
+    {
+        RegionalFormat::setCurrent(RegionalFormat::fromLocale(QLocale(QStringLiteral("es_MX"))));
+        const QString source = m_dir->filePath("tipos.xlsx");
+        WorkbookFixtures::Xlsx xlsx;
+        xlsx.styles = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" "
+                      "applyNumberFormat=\"1\"/></cellXfs>";
+        xlsx.sheetData =
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>H</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>2.5</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>2</t>"
+            "</is></c><c r=\"C2\" s=\"1\"><v>45306</v></c><c r=\"D2\" t=\"b\"><v>1</v></c>"
+            "<c r=\"E2\"><v>7501234567890</v></c></row>";
+        WorkbookFixtures::writeZip(source, xlsx.entries());
+        const QString path = RejectedRowsWorkbook(source, {"A", "B", "C", "D", "E"})
+                                 .write({{ImportStep::Guardar, 2, "m"}});
+        const QList<CellKind> typed{CellKind::Number, CellKind::Text, CellKind::Date,
+                                    CellKind::Boolean, CellKind::Number};
+        QCOMPARE(RejectedRowsFile::kinds(path).value(1), typed);
+        QCOMPARE(RejectedRowsFile::rows(path).value(1),
+                 (QStringList{"2.5", "2", RegionalFormat::current().formatDate(QDate(2024, 1, 15)),
+                              "True", "7501234567890"}));
+        QCOMPARE(RejectedRowsFile::reasonNumberCells(path), (QStringList{"A2", "B2"}));
+        RegionalFormat::setCurrent(RegionalFormat());
+    }
+
+    // What a workbook cannot hold is written visibly and said, and the other rows are all
+    // written: a NUL and a lone surrogate in the log's escaped form, in the cell and in the
+    // reason; a text past 32,767 characters cut to them, with a note in its row's reason.
+    void cellsAWorkbookCannotHoldAreWrittenVisibly()
+    {
+        const QString source = m_dir->filePath("hostil.xlsx");
+        const QByteArray longText(40000, 'x');
+        WorkbookFixtures::Xlsx xlsx;
+        xlsx.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>H</t></is></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>ANA</t></is></c></row>"
+                         "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a_x0000_b</t></is></c>"
+                         "<c r=\"B3\" t=\"inlineStr\"><is><t>c_xD800_d</t></is></c></row>"
+                         "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>" +
+                         longText +
+                         "</t></is></c></row>"
+                         "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>DORA</t></is></c></row>";
+        WorkbookFixtures::writeZip(source, xlsx.entries());
+        const QString path =
+            RejectedRowsWorkbook(source, {"A", "B"})
+                .write({{ImportStep::Buscar, 2, "primero"},
+                        {ImportStep::Buscar, 3, QStringLiteral("nul a") + QChar(0) + "b"},
+                        {ImportStep::Buscar, 4, "largo"},
+                        {ImportStep::Buscar, 5, "ultimo"}});
+        const QList<QStringList> rows = RejectedRowsFile::rows(path);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(1), (QStringList{"ANA", ""}));
+        QCOMPARE(rows.at(2), (QStringList{"a\\x00b", "c\\ud800d"}));
+        QCOMPARE(rows.at(3).first(), QString(RejectedRowsWorkbook::maxCellText, 'x'));
+        QCOMPARE(rows.at(4), (QStringList{"DORA", ""}));
+        const QList<QStringList> reasons = RejectedRowsFile::reasons(path);
+        QCOMPARE(reasons.value(2).value(3), QStringLiteral("nul a\\x00b"));
+        QCOMPARE(reasons.value(3).value(3),
+                 QStringLiteral("largo La celda de la columna A tenia 40000 caracteres; se "
+                                "escribieron los primeros 32767."));
+        QCOMPARE(reasons.value(4).value(3), QStringLiteral("ultimo"));
+    }
+
+    // An older rejected-rows workbook is renamed with its own date and time, never replaced.
+    void anOlderWorkbookIsSetAsideWithItsDate()
+    {
+        const QString older = m_dir->filePath("libro_rechazados.xlsx");
+        QVERIFY(RejectedRowsWorkbook::setAside(older).isEmpty()); // nothing there
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        const QString first = RejectedRowsWorkbook::setAside(older);
+        QCOMPARE(first, m_dir->filePath("libro_rechazados_2024-03-05_0907.xlsx"));
+        QVERIFY(!QFile::exists(older));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(RejectedRowsWorkbook::setAside(older),
+                 m_dir->filePath("libro_rechazados_2024-03-05_0907_2.xlsx"));
+        QVERIFY(QFile::exists(first));
     }
 
     void anInputThatCannotBeReadAgainIsAnError()
