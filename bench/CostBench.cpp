@@ -256,9 +256,9 @@ int main(int argc, char* argv[])
                     .bind(QStringLiteral(":pCosto"), key));
     }
     const double bareMs = msSince(timer);
-    std::printf("Guardar, %d products (%d skipped, %d incomplete, %d left staged): %.1f s, "
+    std::printf("Guardar, %d products (%d skipped or refused, %d left staged): %.1f s, "
                 "%.0f us per product\n",
-                toSave, outcome.refused, outcome.incomplete, staged.rowCount(), saveMs / 1000.0,
+                toSave, outcome.refused, staged.rowCount(), saveMs / 1000.0,
                 saveMs * 1000.0 / std::max(1, toSave));
     std::printf("baseline, the same %d updates bare (keys given), each committed: %.1f s; "
                 "Guardar / baseline = %.2f\n",

@@ -112,7 +112,7 @@ double timeSave(ImportSession& session, Importer& products, int count, int& stag
     const SaveOutcome outcome = products.save();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     inserts += scalar(session.FDCConexion, rowCount) - before;
-    refused += outcome.refused + outcome.incomplete;
+    refused += outcome.refused;
     return ms;
 }
 
@@ -152,7 +152,7 @@ int main(int argc, char* argv[])
     const double bareMs = double(timer.nsecsElapsed()) / 1e6;
 
     const double groupedPer = groupedMs / count, lonePer = loneMs / lone;
-    std::printf("Guardar, %d products, default groups (%d inserts, %d refused or incomplete): "
+    std::printf("Guardar, %d products, default groups (%d inserts, %d refused): "
                 "%.2f s, %.0f products/s\n",
                 count, groupedInserts, refused, groupedMs / 1000.0, 1000.0 / groupedPer);
     std::printf("Guardar, %d products, groups of one product (%d inserts): %.2f s, "

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -22,6 +23,22 @@ class RecordGroupsTest : public QObject
     Q_OBJECT
 
     static QString describe(const StoreError& e) { return e.message(); }
+
+    static inline const QString kInsertZone =
+        QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))");
+
+    // Another program whose turn on the store begins when made and lasts as long as it lives.
+    struct HeldStore
+    {
+        explicit HeldStore(const QString& databasePath)
+        {
+            other.open(databasePath);
+            turn.emplace(other);
+            StoreStatement(other, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+        }
+        StoreConnection other;
+        std::optional<RecordGroups> turn;
+    };
 
     // One record: a zone; the refused ones carry a name the store turns away.
     static bool insertZone(StoreStatement& insert, const QString& name)
@@ -45,9 +62,7 @@ private Q_SLOTS:
         store.refuseRows(QStringLiteral("Zonas"), QStringLiteral("Nombre"),
                          QStringLiteral("G-MALA"));
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         StoreStatement count(
             connection,
             QStringLiteral(R"(select count(*) from "Zonas" z where z."Nombre" like 'G-%')"));
@@ -76,9 +91,7 @@ private Q_SLOTS:
     {
         TestStore store;
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         QList<int> committed;
         try {
             RecordGroups groups(connection, GroupLimits{2, 3'600'000});
@@ -103,9 +116,7 @@ private Q_SLOTS:
     {
         TestStore store;
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         StoreStatement count(
             connection,
             QStringLiteral(R"(select count(*) from "Zonas" z where z."Nombre" like 'S-%')"));
@@ -151,9 +162,7 @@ private Q_SLOTS:
         QFETCH(bool, simulation);
         TestStore store;
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         StoreStatement count(
             connection,
             QStringLiteral(R"(select count(*) from "Zonas" z where z."Nombre" like 'U-%')"));
@@ -191,21 +200,15 @@ private Q_SLOTS:
     {
         TestStore store;
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         connection.setLockWaitLimit(1500);
-        StoreConnection other;
-        other.open(store.databasePath());
         bool ended = false;
         QElapsedTimer waited;
         try {
             RecordGroups groups(connection, GroupLimits{1, 3'600'000});
             QVERIFY(insertZone(insert, QStringLiteral("W-1")));
             groups.endRecord();
-            // The other program's turn begins and does not end.
-            RecordGroups holding(other);
-            StoreStatement(other, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+            const HeldStore held(store.databasePath()); // its turn begins and does not end
             waited.start();
             insertZone(insert, QStringLiteral("W-2"));
         } catch (const StoreError& error) {
@@ -226,14 +229,9 @@ private Q_SLOTS:
     {
         TestStore store;
         StoreConnection& connection = store.connection();
-        StoreStatement insert(
-            connection,
-            QStringLiteral(R"(insert into "Zonas" ("Nombre", "Status") values (:pNombre, 1))"));
+        StoreStatement insert(connection, kInsertZone);
         connection.setLockWaitLimit(600'000);
-        StoreConnection other;
-        other.open(store.databasePath());
-        RecordGroups holding(other);
-        StoreStatement(other, QStringLiteral(R"(select count(*) from "Zonas")")).lookupInt();
+        const HeldStore held(store.databasePath());
 
         StopRequest::clear();
         StopSignals::install();

@@ -170,6 +170,22 @@ private Q_SLOTS:
                                 "12:0.014000:0.0000:0.0000:PZA:1"));
     }
 
+    // A quantity too large for its column refuses that line alone: it stays staged with the
+    // store's reason and goes to the rejected rows; the other line of the kit is saved.
+    void aQuantityTooLargeRefusesItsLineAlone()
+    {
+        PartyFixture f;
+        load(f, {{kCafe, kVaso, "10000000000000"}, {kCafe, kAzucar, "1"}});
+        QCOMPARE(kits(f).GuardarKits().refused, 1);
+        QCOMPARE(staged(f.session.FDMKits), QStringList{kCafe + "/" + kVaso + "/1e+13"});
+        QCOMPARE(f.store.scalar(R"(select count(*) from "Kits" where "Kit" = 9)").toInt(), 1);
+        const QList<RejectedRow> rejected = kits(f).rejections().rows();
+        QCOMPARE(rejected.size(), 1);
+        QVERIFY2(rejected[0].reason.startsWith("Error al insertar el kit: " + kVaso +
+                                               ". ERROR: StoreError--"),
+                 qPrintable(rejected[0].reason));
+    }
+
     // Rows that cannot be saved are told, logged, counted and kept staged; a second Guardar
     // writes only what is left.
     void guardarSkipsAndCountsWhatItCannotWrite()

@@ -106,14 +106,11 @@ private Q_SLOTS:
                          "Información: Validacion de caracteristicas terminada exitosamente.")});
             tab.op.clear();
             tab.click("Guardar");
-            QStringList expected{
-                QStringLiteral("Información: Caracteristicas guardadas exitosamente.")};
-            if (round == 1)
-                expected << QStringLiteral("Advertencia: No se guardaron 1 caracteristicas. Revise "
-                                           "la bitacora para mas información.");
-            QCOMPARE(tab.op.lines().mid(0, expected.size()), expected);
-            QCOMPARE(grid->rowCount(), round);
-            QCOMPARE(path->text().isEmpty(), round == 0);
+            // The second time the link is there already: skipped as existing, nothing refused.
+            QCOMPARE(tab.op.lines(), QStringList{QStringLiteral(
+                                         "Información: Caracteristicas guardadas exitosamente.")});
+            QCOMPARE(grid->rowCount(), 0);
+            QVERIFY(path->text().isEmpty());
             QVERIFY(tab.button("Guardar")->isEnabled() && tab.button("Verificar")->isEnabled());
         }
         QCOMPARE(tab.store
@@ -124,6 +121,8 @@ private Q_SLOTS:
 
         // A save that fails outright (the connection lost) is reported, and the grid shows the
         // rows again.
+        FileDialog::setNextFileName(tab.opened);
+        tab.click("Buscar");
         tab.session.FDCConexion.Desconectar();
         tab.op.clear();
         tab.click("Guardar");
