@@ -193,9 +193,8 @@ void CharacteristicImporter::ValidarCaracteristicas()
     int highestGroup = -1;
 
     // This run says afresh which rows cannot be linked, and why.
-    m_rejections.forget(ImportStep::Verificar,
-                        QSet<int>(m_verifyCauses.keyBegin(), m_verifyCauses.keyEnd()));
-    m_verifyCauses.clear();
+    const QHash<int, QString> earlier = std::exchange(m_verifyCauses, {});
+    m_rejections.forget(ImportStep::Verificar, QSet<int>(earlier.keyBegin(), earlier.keyEnd()));
 
     ProgressScope progress(staged.rowCount());
     ControlsDisabled quiet(staged);
@@ -281,6 +280,8 @@ void CharacteristicImporter::ValidarCaracteristicas()
         if (!cause.isEmpty()) {
             m_verifyCauses.insert(staged.sourceRow(), cause);
             m_rejections.addCurrent(staged, ImportStep::Verificar, cause);
+        } else if (earlier.contains(staged.sourceRow())) {
+            staged.setReason(QString());
         }
     }
     records.finish();

@@ -67,7 +67,9 @@ void ProductLoadTest::templateFollowsActiveListsAndWarehouses()
     for (int i = 0; i < tail.size(); ++i) {
         QCOMPARE(sheet->text(1, 21 + i), tail.at(i));
         const bool price = i < 2 * lists && i % 2 == 0;
-        QCOMPARE(sheet->text(2, 21 + i), price ? QString("15.50") : QString("1"));
+        // Number cells: the sample's value, as the regional format shows it.
+        QCOMPARE(sheet->kind(2, 21 + i), CellKind::Number);
+        QCOMPARE(sheet->text(2, 21 + i), price ? QString("15.5") : QString("1"));
     }
     QVERIFY(f.importer().validateColumns(path));
 }
