@@ -72,8 +72,10 @@ QStringList numberedHeaders(const QString& kind)
     if (kind == QLatin1String("productos"))
         return {QStringLiteral("CLAVE PRODUCTO"), QStringLiteral("DESCRIPCION"),
                 QStringLiteral("DESCRIPCION LARGA"), QStringLiteral("CODIGO DE BARRA")};
-    if (kind == QLatin1String("clientes") || kind == QLatin1String("proveedores"))
-        return {QStringLiteral("RAZON SOCIAL"), QStringLiteral("RAZON_SOCIAL")};
+    if (kind == QLatin1String("clientes"))
+        return {QStringLiteral("RAZON SOCIAL")};
+    if (kind == QLatin1String("proveedores"))
+        return {QStringLiteral("RAZON_SOCIAL"), QStringLiteral("RFC")};
     if (kind == QLatin1String("empleados"))
         return {QStringLiteral("USUARIO")};
     if (kind == QLatin1String("kits"))

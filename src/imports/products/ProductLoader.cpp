@@ -83,8 +83,6 @@ public:
         SeenTexts descriptions(m_table.fields().at(Descripcion).width, qsizetype(rows));
         SeenTexts keys(m_table.fields().at(ClaveProducto).width, qsizetype(rows));
         m_verdicts.reserve(rows);
-        m_numbers.reserve(rows * size_t(lastNumberField - firstNumberField + 1 + m_priceColumns));
-        m_shows.reserve(rows * size_t(m_warehouseColumns));
         // Row 2 is read even when the sheet ends at its header: its empty cost cell then stops
         // the load, as the layout has always done.
         int row = 2;
@@ -92,7 +90,6 @@ public:
         do {
             progress.step();
             processPendingEvents();
-            const size_t numbersBefore = m_numbers.size();
             if (const int column = readNumbers(row))
                 return std::pair{row, column};
             QStringList& cells = fixedCells(row);
@@ -109,8 +106,6 @@ public:
                     return std::pair{row, column};
                 descriptions.insert(description);
                 keys.insert(key);
-            } else {
-                m_numbers.resize(numbersBefore);
             }
             m_verdicts.push_back(verdict);
             ++row;
@@ -123,8 +118,6 @@ public:
     {
         int dropped = 0;
         m_table.emptyDataSet();
-        const double* numbers = m_numbers.data();
-        const qint32* shows = m_shows.data();
         ProgressScope progress(qint64(m_verdicts.size()));
         for (size_t i = 0; i < m_verdicts.size(); ++i) {
             progress.step();
@@ -136,7 +129,7 @@ public:
                              QStringLiteral("CargarProductos"));
             }
             if (m_verdicts[i] == Verdict::Keep) {
-                stage(row, numbers, shows);
+                stage(row);
             } else {
                 m_rejections.add(
                     ImportStep::Buscar, row,
@@ -204,15 +197,17 @@ private:
         return m_format.parseNumber(CellText::trimmedView(m_sheet.textView(row, column)));
     }
 
-    // 0, or the column of the first cost-to-reorder-point cell that is not a number; the
-    // numbers are kept.
-    int readNumbers(int row)
+    std::optional<qint32> whole(int row, int column) const
+    {
+        return m_format.parseInteger(CellText::trimmedView(m_sheet.textView(row, column)));
+    }
+
+    // 0, or the column of the first cost-to-reorder-point cell that is not a number.
+    int readNumbers(int row) const
     {
         for (int field = firstNumberField; field <= lastNumberField; ++field) {
-            const std::optional<double> value = number(row, field + 1);
-            if (!value)
+            if (!number(row, field + 1))
                 return field + 1;
-            m_numbers.push_back(*value);
         }
         return 0;
     }
@@ -229,29 +224,24 @@ private:
         return Verdict::Keep;
     }
 
-    // 0, or the column of the first price, range or "MOSTRAR" cell that does not convert;
-    // the values are kept.
-    int readExtraColumns(int row)
+    // 0, or the column of the first price, range or "MOSTRAR" cell that does not convert.
+    int readExtraColumns(int row) const
     {
         int column = FixedCount + 1;
         for (int i = 0; i < m_priceColumns; ++i, ++column) {
-            const std::optional<double> value = number(row, column);
-            if (!value)
+            if (!number(row, column))
                 return column;
-            m_numbers.push_back(*value);
         }
         for (int j = 0; j < m_warehouseColumns; ++j, ++column) {
-            const std::optional<qint32> value =
-                m_format.parseInteger(CellText::trimmedView(m_sheet.textView(row, column)));
-            if (!value)
+            if (!whole(row, column))
                 return column;
-            m_shows.push_back(*value);
         }
         return 0;
     }
 
-    // Stages a kept row: its texts from the sheet, its numbers as the first pass read them.
-    void stage(int row, const double*& numbers, const qint32*& shows)
+    // Stages a kept row from the sheet. Its numbers are read again rather than kept from the
+    // first pass: a 100,000-row load would hold 8 MB more at its peak.
+    void stage(int row)
     {
         m_table.append();
         m_table.setSourceRow(row);
@@ -263,13 +253,13 @@ private:
                                     ? QStringView(plained->second[field])
                                     : CellText::trimmedView(m_sheet.textView(row, field + 1)));
             else
-                m_table.setNumber(field, *numbers++);
+                m_table.setNumber(field, number(row, field + 1).value_or(0));
         }
         int field = FixedCount;
-        for (int i = 0; i < m_priceColumns; ++i)
-            m_table.setNumber(field++, *numbers++);
-        for (int j = 0; j < m_warehouseColumns; ++j)
-            m_table.setInteger(field++, *shows++);
+        for (int i = 0; i < m_priceColumns; ++i, ++field)
+            m_table.setNumber(field, number(row, field + 1).value_or(0));
+        for (int j = 0; j < m_warehouseColumns; ++j, ++field)
+            m_table.setInteger(field, whole(row, field + 1).value_or(0));
         m_table.post();
     }
 
@@ -312,8 +302,6 @@ private:
     const int m_priceColumns;
     const int m_warehouseColumns;
     std::vector<Verdict> m_verdicts; // of the rows from 2 on
-    std::vector<double> m_numbers;   // of the kept rows: six fixed, then prices and ranges
-    std::vector<qint32> m_shows;     // of the kept rows: the "MOSTRAR" cells
     QStringList m_cells;             // the row being judged
     const StoreTextCheck m_storeCheck;
     std::map<int, QString> m_refusals;         // by sheet row: why the store cannot take it
