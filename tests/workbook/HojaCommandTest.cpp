@@ -1,5 +1,6 @@
 #include "RegionalFormat.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -70,7 +71,9 @@ private Q_SLOTS:
         const Run run = hoja({path});
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.startsWith(QStringLiteral("WorkbookError: El archivo \"notas.xlsx\"")),
+        // The file is named by the path as given, as every workbook message names it.
+        QVERIFY2(run.err.startsWith(QStringLiteral("WorkbookError: El archivo \"%1\"")
+                                        .arg(QDir::toNativeSeparators(path))),
                  qPrintable(run.err));
     }
 
