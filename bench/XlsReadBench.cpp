@@ -130,8 +130,8 @@ bool writeOldWorkbook(const QString& path, bool biff5)
     GObjectPtr<GsfOutput> book(gsf_outfile_new_child(ole.get(), "Book", FALSE));
     const bool written = gsf_output_write(book.get(), size_t(stream.size()),
                                           reinterpret_cast<const guint8*>(stream.constData()));
-    return written && gsf_output_close(book.get()) && gsf_output_close(GSF_OUTPUT(ole.get())) &&
-           gsf_output_close(sink.get());
+    // Closing the compound file closes the file under it.
+    return written && gsf_output_close(book.get()) && gsf_output_close(GSF_OUTPUT(ole.get()));
 }
 
 int measure(const QString& label, const QString& path)

@@ -1,6 +1,7 @@
 #include "RegionalFormat.h"
 #include "WorkbookFixtures.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -87,7 +88,9 @@ private Q_SLOTS:
         const Run run = hoja({path});
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.startsWith(QStringLiteral("WorkbookError: El archivo \"notas.xlsx\"")),
+        // The file is named by the path as given, as every workbook message names it.
+        QVERIFY2(run.err.startsWith(QStringLiteral("WorkbookError: El archivo \"%1\"")
+                                        .arg(QDir::toNativeSeparators(path))),
                  qPrintable(run.err));
     }
 
