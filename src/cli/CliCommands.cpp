@@ -2,11 +2,54 @@
 
 #include "AppFolder.h"
 #include "AppVersion.h"
+#include "Bitacora.h"
+#include "EmbeddedEngine.h"
+#include "ErrorWording.h"
 #include "ImportSession.h"
+#include "IniFile.h"
 #include "TrevasolError.h"
 
 #include <QTextStream>
 #include <cstdio>
+
+namespace {
+
+// Without a store to open, the way on: the demo, or the line zentaflo.ini needs.
+void printFirstSteps()
+{
+    const QString ini = AppFolder::configFile(QStringLiteral("zentaflo.ini"));
+    if (!IniFile(ini).value(QStringLiteral("Base_Datos"), QStringLiteral("Ruta")).isEmpty())
+        return;
+    const FolderLayout& layout = AppFolder::layout();
+    const QString command =
+        layout.kind == FolderLayout::Kind::Chosen
+            ? QStringLiteral("trevasol-cli --carpeta %1 demo").arg(layout.dataFolder)
+            : QStringLiteral("trevasol-cli demo");
+    QTextStream(stderr) << "Para empezar con la base de datos de demostracion: " << command
+                        << "\nPara usar la base de datos de la tienda, escriba en " << ini
+                        << ":\n  [Base_Datos]\n  Ruta=RUTA_DE_LA_BASE_DE_DATOS (un archivo, o "
+                           "servidor:ruta)\n";
+}
+
+} // namespace
+
+int startSession(ImportSession& session)
+{
+    try {
+        if (session.FormCreate())
+            return CliExit::ok;
+        printFirstSteps();
+        return CliExit::noConnection;
+    } catch (const TrevasolError& e) {
+        // Start-up reads the store; what it refuses is said in Spanish, the engine's text is
+        // logged.
+        Bitacora(QStringLiteral("Ocurrio un error al iniciar: ") + e.className() +
+                     QLatin1Char(' ') + e.message(),
+                 QStringLiteral("Trevasol"), QStringLiteral("FormCreate"));
+        std::fprintf(stderr, "trevasol-cli: %s\n", qPrintable(operatorText(e)));
+        return CliExit::failed;
+    }
+}
 
 void printUsage(std::FILE* to)
 {
@@ -17,7 +60,8 @@ void printUsage(std::FILE* to)
         "  estado                    se conecta y muestra version, base, precios y almacenes\n"
         "  hoja ARCHIVO              muestra la primera hoja como la leen los cargadores\n"
         "  plantilla TIPO            escribe la plantilla del tipo y muestra su ruta\n"
-        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv SALIDA]\n"
+        "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv "
+        "SALIDA]\n"
         "                        [--rechazados ARCHIVO.xlsx]\n"
         "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
         "      caracteristicas, presentaciones, costos\n"
@@ -42,16 +86,17 @@ int runEstado(const QStringList& args)
     folders << "Carpeta: " << layout.dataFolder << " (" << layout.kindName() << ")\n"
             << "Configuracion: " << AppFolder::configFile(QStringLiteral("zentaflo.ini")) << '\n'
             << "Plantillas: " << layout.templateFolder << '\n';
+    const EmbeddedEngine::Setup& engine = EmbeddedEngine::prepare();
+    folders << "Bloqueos de Firebird: " << engine.lockFolder;
+    if (engine.shared)
+        folders << " (compartida)\n";
+    else
+        folders << " (propia, porque " << engine.commonProblem << ")\n";
     folders.flush();
 
     ImportSession session;
-    try {
-        if (!session.FormCreate())
-            return CliExit::noConnection;
-    } catch (const TrevasolError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
-        return CliExit::failed;
-    }
+    if (const int status = startSession(session))
+        return status;
     QTextStream out(stdout);
     out << GetAppVersion() << '\n';
     out << "Base de datos: " << session.FDCConexion.databaseName() << '\n';

@@ -1,6 +1,8 @@
 #include "AppFolder.h"
+#include "Bitacora.h"
 #include "CliCommands.h"
 #include "DemoStore.h"
+#include "ErrorWording.h"
 #include "TrevasolError.h"
 
 #include <cstdio>
@@ -18,7 +20,12 @@ int runDemo(const QStringList& args)
             DemoStore::ensureDemo(AppFolder::layout().configFolder, AppFolder::layout().dataFolder);
         std::printf("%s\n", qPrintable(path));
     } catch (const TrevasolError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
+        Bitacora(QStringLiteral("No se pudo crear la base de datos de demostracion: ") +
+                     e.className() + QLatin1Char(' ') + e.message(),
+                 QStringLiteral("Trevasol"), QStringLiteral("demo"));
+        std::fprintf(stderr,
+                     "trevasol-cli: No se pudo crear la base de datos de demostracion: %s\n",
+                     qPrintable(operatorText(e)));
         return CliExit::failed;
     }
     return CliExit::ok;

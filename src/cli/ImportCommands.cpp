@@ -55,18 +55,6 @@ int usageError(const QString& text)
     return CliExit::usage;
 }
 
-// Connects and prepares the session as the window's start-up does; the exit status when it
-// cannot, 0 when it can.
-int startSession(ImportSession& session)
-{
-    try {
-        return session.FormCreate() ? CliExit::ok : CliExit::noConnection;
-    } catch (const TrevasolError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.className()), qPrintable(e.message()));
-        return CliExit::failed;
-    }
-}
-
 Importer* findImporter(ImportSession& session, const QString& kind)
 {
     return session.importer(kind);

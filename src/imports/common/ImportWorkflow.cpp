@@ -1,6 +1,7 @@
 #include "ImportWorkflow.h"
 
 #include "Bitacora.h"
+#include "ErrorWording.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
@@ -26,6 +27,15 @@ public:
 private:
     int& m_counter;
 };
+
+// A tab's error text as a box shows it: the operator's wording of the error, no class name
+// (the log line keeps both).
+QString screenText(QString text, const TrevasolError& error)
+{
+    for (const char* token : {" %class", "%class "})
+        text.replace(QLatin1String(token), QString());
+    return fillErrorTemplate(text, QString(), operatorText(error));
+}
 
 // A tab without a text for this outcome shows nothing.
 void say(const QString& text, int kind)
@@ -73,10 +83,10 @@ void ImportWorkflow::reportRejections(const QString& action)
                                             m_importer.secretColumns());
         m_rejectedPath = workbook.write(rejections.rows(), m_chosenRejectedPath);
     } catch (const TrevasolError& e) {
-        const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ") +
-                             e.className() + QLatin1Char(' ') + e.message();
-        MSG_Simple(text, 1);
-        Bitacora(text, module, handlerName(action));
+        const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ");
+        MSG_Simple(text + operatorText(e), 1);
+        Bitacora(text + e.className() + QLatin1Char(' ') + e.message(), module,
+                 handlerName(action));
         return;
     }
     m_controls.rejectedRowsWritten(m_rejectedPath);
@@ -95,10 +105,10 @@ HandlerResult ImportWorkflow::plantillaClick()
             m_controls.templateWritten(path);
     } catch (const TrevasolError& e) {
         // A template that cannot be written is reported; the program goes on.
-        const QString text = QStringLiteral("No se pudo crear la plantilla: ") + e.className() +
-                             QLatin1Char(' ') + e.message();
-        MSG_Simple(text, 1);
-        Bitacora(text, module, handlerName(QStringLiteral("Plantilla")));
+        const QString text = QStringLiteral("No se pudo crear la plantilla: ");
+        MSG_Simple(text + operatorText(e), 1);
+        Bitacora(text + e.className() + QLatin1Char(' ') + e.message(), module,
+                 handlerName(QStringLiteral("Plantilla")));
         result = HandlerResult::Failed;
     }
     m_controls.setButtonEnabled(TabButton::Plantilla, true);
@@ -171,11 +181,10 @@ void ImportWorkflow::reportLoadError(const TrevasolError& e)
 {
     const TabTexts& texts = m_importer.texts();
     if (!texts.loadErrorSilent) {
-        const QString text = fillErrorTemplate(texts.loadErrorText, e.className(), e.message());
-        const QString logText =
-            texts.loadErrorLog.isEmpty()
-                ? text
-                : fillErrorTemplate(texts.loadErrorLog, e.className(), e.message());
+        const QString text = screenText(texts.loadErrorText, e);
+        const QString logText = fillErrorTemplate(texts.loadErrorLog.isEmpty() ? texts.loadErrorText
+                                                                               : texts.loadErrorLog,
+                                                  e.className(), e.message());
         if (texts.loadErrorLogFirst)
             Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
         MSG_Simple(text, 1);
@@ -209,7 +218,7 @@ HandlerResult ImportWorkflow::verificarClick()
     } catch (const TrevasolError& e) {
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
-        MSG_Simple(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), 1);
+        MSG_Simple(screenText(texts.verifyErrorText, e), 1);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
     }
     // Rows removed before an error are gone from the grid too: they go back all the same.
@@ -276,7 +285,7 @@ HandlerResult ImportWorkflow::guardarClick()
                                   .arg(connection.recordsCommitted() - committedBefore);
         Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()) + saved, module,
                  procedure);
-        MSG_Simple(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()) + saved, 1);
+        MSG_Simple(screenText(texts.saveErrorText, e) + saved, 1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));
