@@ -9,12 +9,15 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
 #include <QUrl>
@@ -22,12 +25,39 @@
 
 namespace {
 
+// Opens a file or folder with the desktop's application for it. xdg-open says whether it
+// found one by its status, given at once when it hands the file over or finds nothing; one
+// still running after a few seconds is taken as the application at work.
+bool openWithDesktop(const QString& path)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(xdgOpen, {path});
+    if (!process->waitForStarted(3000)) {
+        process->deleteLater();
+        return false;
+    }
+    if (!process->waitForFinished(3000))
+        return true; // left to end on its own (deleted then), never killed with the window
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
 std::function<bool(const QString&)>& templateOpener()
 {
-    static std::function<bool(const QString&)> opener = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<bool(const QString&)> opener = openWithDesktop;
     return opener;
+}
+
+// The file could not be opened: where it is, and its folder opened on request.
+void offerFolder(const QString& text, const QString& path)
+{
+    if (MSG_Simple(text + path + QStringLiteral("\n¿Desea abrir su carpeta?"), 2))
+        templateOpener()(QFileInfo(path).absolutePath());
 }
 
 QFrame* panel(const QString& name, QWidget* parent)
@@ -128,8 +158,7 @@ template <typename Handler> void ImportTab::run(TabButton clicked, Handler handl
     try {
         handler();
     } catch (const std::exception& e) {
-        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
-                         QMessageBox::Ok);
+        showErrorBox(this, e, button(clicked)->objectName() + QStringLiteral("Click"));
         setButtonEnabled(clicked, true);
         setOptionEnabled(true);
     }
@@ -192,10 +221,9 @@ bool ImportTab::isOptionChecked() const
 void ImportTab::templateWritten(const QString& path)
 {
     if (!templateOpener()(path))
-        MSG_Simple(QStringLiteral("No se encontro un programa para abrir la plantilla. "
-                                  "Se guardo en: ") +
-                       path,
-                   3);
+        offerFolder(QStringLiteral("No se encontro un programa para abrir la plantilla. "
+                                   "Se guardo en: "),
+                    path);
 }
 
 void ImportTab::rejectedRowsWritten(const QString& path)
@@ -207,9 +235,8 @@ void ImportTab::rejectedRowsWritten(const QString& path)
             ImportWorkflow::rejectedRowsText(path) + QStringLiteral("\n¿Desea abrirlo ahora?"), 2))
         return;
     if (!templateOpener()(path))
-        MSG_Simple(
-            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: ") + path,
-            3);
+        offerFolder(
+            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: "), path);
 }
 
 void ImportTab::setTemplateOpener(std::function<bool(const QString&)> opener)
