@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,31 +21,39 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 // Opens a file or folder with the desktop's application for it. xdg-open says whether it
-// found one by its status, given at once when it hands the file over or finds nothing; one
-// still running after a few seconds is taken as the application at work.
+// found one by its status, given once it has handed the file over or found nothing (seconds on
+// a busy machine; the window stays alive meanwhile); one still running after a while is taken
+// as the application at work in its place.
 bool openWithDesktop(const QString& path)
 {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     auto* process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+    QTimer::singleShot(30000, &wait, &QEventLoop::quit);
     process->start(xdgOpen, {path});
-    if (!process->waitForStarted(3000)) {
-        process->deleteLater();
-        return false;
+    wait.exec();
+    if (process->state() != QProcess::NotRunning) {
+        // Left to end on its own, never killed with the window.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
     }
-    if (!process->waitForFinished(3000))
-        return true; // left to end on its own (deleted then), never killed with the window
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool opened = process->exitStatus() == QProcess::NormalExit &&
+                        process->error() != QProcess::FailedToStart && process->exitCode() == 0;
+    process->deleteLater();
+    return opened;
 }
 
 std::function<bool(const QString&)>& templateOpener()

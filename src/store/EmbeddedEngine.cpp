@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <dlfcn.h>
 #include <grp.h>
 #include <ibase.h>
@@ -84,8 +86,7 @@ QString systemRootFolder()
             candidates << given;
     }
     Dl_info library;
-    if (::dladdr(reinterpret_cast<void*>(&isc_attach_database), &library) &&
-        library.dli_fname) {
+    if (::dladdr(reinterpret_cast<void*>(&isc_attach_database), &library) && library.dli_fname) {
         const QString folder = QFileInfo(QFile::decodeName(library.dli_fname)).canonicalPath();
         candidates << folder + QStringLiteral("/firebird/3.0") << QFileInfo(folder).path();
     }
@@ -144,6 +145,25 @@ bool writeSettings(const QString& folder, const QString& systemRoot, bool shared
     return true;
 }
 
+QString settingsPrefix()
+{
+    return kOwnPrefix + QStringLiteral("-conf-");
+}
+
+// Settings folders of this user's processes that ended without removing theirs (killed).
+void removeStaleSettings()
+{
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders =
+        temp.entryInfoList({settingsPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks);
+    for (const QFileInfo& folder : folders) {
+        const pid_t pid =
+            folder.fileName().mid(settingsPrefix().size()).section(QLatin1Char('-'), 0, 0).toInt();
+        if (folder.ownerId() == ::geteuid() && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
 EmbeddedEngine::Setup decideAndApply()
 {
     QString common = qEnvironmentVariable("FIREBIRD_LOCK");
@@ -154,9 +174,11 @@ EmbeddedEngine::Setup decideAndApply()
         setup.lockFolder = ownLockFolder();
 
     // The settings live as long as the process; the engine reads them once, when it starts.
+    removeStaleSettings();
     static std::unique_ptr<QTemporaryDir> settings;
-    settings = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kOwnPrefix +
-                                               QStringLiteral("-conf-XXXXXX"));
+    settings =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + settingsPrefix() +
+                                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (settings->isValid() && writeSettings(settings->path(), systemRootFolder(), setup.shared)) {
         qputenv("FIREBIRD", QFile::encodeName(settings->path()));
     } else if (setup.shared) {

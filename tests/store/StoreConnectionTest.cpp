@@ -1,6 +1,7 @@
 #include "StoreConnection.h"
 
 #include "AttachFailure.h"
+#include "EmbeddedEngine.h"
 #include "ErrorWording.h"
 #include "RecordingOperator.h"
 #include "StoreError.h"
@@ -8,6 +9,7 @@
 #include "TestStore.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <ibase.h>
@@ -118,6 +120,32 @@ private Q_SLOTS:
             QVERIFY2(said.isEmpty(), qPrintable(said));
         else
             QVERIFY2(said.startsWith(reason), qPrintable(said));
+    }
+
+    // The common lock folder is used where this user can keep locks there; otherwise the reason
+    // says why, and the engine may not share files through it.
+    void aLockFolderIsSharedOnlyWhereItCanBeUsed()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("bloqueos"));
+        EmbeddedEngine::Setup setup = EmbeddedEngine::choose(missing);
+        QVERIFY2(setup.shared, qPrintable(setup.commonProblem));
+        QCOMPARE(setup.lockFolder, missing);
+
+        const QString nowhere = dir.filePath(QStringLiteral("no/hay/carpeta"));
+        setup = EmbeddedEngine::choose(nowhere);
+        QVERIFY(!setup.shared);
+        QVERIFY(setup.lockFolder.isEmpty()); // the caller picks the user's own
+        QVERIFY(setup.commonProblem.contains(nowhere));
+
+        QFile file(dir.filePath(QStringLiteral("archivo")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(EmbeddedEngine::lockFolderProblem(file.fileName()).contains("no es una carpeta"));
+        // The process itself: shared or not, the engine's settings are in place.
+        const EmbeddedEngine::Setup& process = EmbeddedEngine::prepare();
+        QCOMPARE(qEnvironmentVariable("FIREBIRD_LOCK"), process.lockFolder);
+        QVERIFY(!EmbeddedEngine::joinGroupAdvice(process).isEmpty() || process.shared);
     }
 
     // An engine's English text never reaches the operator: a refusal is said in Spanish.

@@ -185,7 +185,7 @@ void CatalogueVerifier::BuscaUbicacion()
         QString failure;
         insert.bind(QStringLiteral(":pUbic"), location);
         const bool saved = insert.execCommitted(
-            [&](const StoreError& e) {
+            [&](const StoreError& e) -> QString {
                 const QString prefix =
                     QStringLiteral("Ocurrio un error al guardar la ubicacion ") + location;
                 // The box says it in Spanish; the log keeps the class and the engine's text.

@@ -373,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(op.lines(),
                  QStringList{"Advertencia: No guardados.falla Se guardaron 0 registros antes "
                              "del error; los demas siguen en la tabla."});
-        QVERIFY(log().contains(QStringLiteral("No guardados.falla TrevasolError Se guardaron")));
+        QVERIFY(log().contains(QStringLiteral("Error al guardar: falla TrevasolError Se guardaron")));
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarPrsenClick")));
         QCOMPARE(m_table->rowCount(), 1);
         QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
