@@ -181,8 +181,10 @@ EmbeddedEngine::Setup decideAndApply()
                                         QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (settings->isValid() && writeSettings(settings->path(), systemRootFolder(), setup.shared)) {
         qputenv("FIREBIRD", QFile::encodeName(settings->path()));
-    } else if (setup.shared) {
-        // Without our settings the engine keeps the system's mode, which may not share.
+    } else {
+        // Without our settings the engine keeps the system's mode, which may share or not: only
+        // the common folder is safe then (a missing right is said when attaching).
+        setup.lockFolder = setup.commonFolder;
         setup.shared = false;
     }
     qputenv("FIREBIRD_LOCK", QFile::encodeName(setup.lockFolder));
