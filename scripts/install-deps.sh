@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgcrypt20-dev
-    xdg-utils qt6-translations-l10n
+    xdg-utils xdg-user-dirs qt6-translations-l10n
     dpkg-dev
 )
 for arg in "$@"; do

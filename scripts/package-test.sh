@@ -8,7 +8,14 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+created_user=
+cleanup() {
+    rm -rf "$scratch"
+    if [ -n "$created_user" ]; then userdel --remove "$created_user" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+# A normal user below runs the installed programs from here.
+chmod 755 "$scratch"
 fail() {
     echo "package-test: $*" >&2
     exit 1
@@ -30,7 +37,8 @@ apt-get install -s -q "$deb" >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log
 
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/trevasol ./usr/bin/trevasol-cli ./usr/share/applications/trevasol.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/trevasol.svg ./usr/share/man/man1/trevasol-cli.1.gz; do
+    ./usr/share/icons/hicolor/scalable/apps/trevasol.svg ./usr/share/man/man1/trevasol-cli.1.gz \
+    ./usr/share/man/man1/trevasol.1.gz; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 
@@ -44,6 +52,7 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/trevasol.desktop" || fail "bad desktop entry"
 fi
 zcat "$root/usr/share/man/man1/trevasol-cli.1.gz" | grep -q '^\.TH TREVASOL-CLI 1' || fail "bad manual page"
+zcat "$root/usr/share/man/man1/trevasol.1.gz" | grep -q '^\.TH TREVASOL 1' || fail "bad window manual page"
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$cli" --version)" = "trevasol-cli $version" ] || fail "trevasol-cli --version"
 [ "$("$root/usr/bin/trevasol" --version)" = "trevasol $version" ] || fail "trevasol --version"
@@ -72,4 +81,51 @@ ls "$scratch"/data/trevasol/LogTrevasol/*/*/*/Bitacora_*.txt >/dev/null 2>&1 || 
 [ -f "$scratch/trabajo/Plantilla_Productos.xls" ] || fail "no template in the current folder"
 [ "$(ls "$root/usr/bin")" = "$(printf 'trevasol\ntrevasol-cli')" ] || fail "files beside the program: $(ls "$root/usr/bin")"
 
-echo "package-test: $(basename "$deb") installs and runs"
+# A normal desktop user, on a machine where the Firebird server package makes the common lock
+# folder (/tmp/firebird) its group's: demo, estado, plantilla and an import in the user's own
+# folders, then the store root made above, which an administrator shared with the user.
+if [ "$(id -u)" = 0 ]; then
+    user=trevasol-prueba
+    if ! id "$user" >/dev/null 2>&1; then
+        useradd --create-home --shell /bin/sh "$user"
+        created_user=$user
+    fi
+    as_user() { runuser -u "$user" -- "$@"; }
+else
+    user=$(id -un)
+    as_user() { "$@"; }
+fi
+mine=$scratch/usuario
+mkdir -p "$mine/trabajo" "$mine/tienda-root"
+chown -R "$user" "$mine"
+run_as_user() {
+    as_user env HOME="$mine" XDG_CONFIG_HOME="$mine/config" XDG_DATA_HOME="$mine/data" \
+        XDG_RUNTIME_DIR= sh -c 'cd "$1" && shift && exec "$@"' sh "$mine/trabajo" "$@"
+}
+run_as_user "$cli" demo >"$scratch/u-demo.txt" 2>&1 || fail "demo as $user: $(cat "$scratch/u-demo.txt")"
+run_as_user "$cli" estado >"$scratch/u-estado.txt" 2>&1 || fail "estado as $user: $(cat "$scratch/u-estado.txt")"
+grep -q "^Bloqueos de Firebird: " "$scratch/u-estado.txt" || fail "estado as $user: $(cat "$scratch/u-estado.txt")"
+grep -q "^Almacen: " "$scratch/u-estado.txt" || fail "estado as $user: $(cat "$scratch/u-estado.txt")"
+run_as_user "$cli" plantilla productos >"$scratch/u-plantilla.txt" 2>&1 ||
+    fail "plantilla as $user: $(cat "$scratch/u-plantilla.txt")"
+template=$mine/trabajo/Plantilla_Productos.xls
+[ -f "$template" ] || fail "no template for $user"
+run_as_user "$cli" importar productos "$template" --verificar --guardar >"$scratch/u-importar.txt" 2>&1 ||
+    fail "importar as $user: $(cat "$scratch/u-importar.txt")"
+if grep -q "Error\|StoreError\|WorkbookError" "$scratch/u-importar.txt"; then
+    fail "importar as $user: $(cat "$scratch/u-importar.txt")"
+fi
+
+# The store root made: its file shared with the user, as an administrator would.
+chgrp "$(id -gn "$user")" "$store/demo/trevasol-demo.fdb"
+chmod 660 "$store/demo/trevasol-demo.fdb"
+chmod 755 "$store" "$store/demo"
+printf '[Base_Datos]\r\nRuta=%s\r\n' "$store/demo/trevasol-demo.fdb" >"$mine/tienda-root/zentaflo.ini"
+chown -R "$user" "$mine/tienda-root"
+run_as_user "$cli" --carpeta "$mine/tienda-root" estado >"$scratch/u-root.txt" 2>&1 ||
+    fail "root's store as $user: $(cat "$scratch/u-root.txt")"
+grep -q "^Lista de precios: " "$scratch/u-root.txt" || fail "root's store as $user: $(cat "$scratch/u-root.txt")"
+run_as_user "$cli" --carpeta "$mine/tienda-root" importar productos "$template" --verificar --guardar \
+    >"$scratch/u-root-importar.txt" 2>&1 || fail "importar into root's store as $user: $(cat "$scratch/u-root-importar.txt")"
+
+echo "package-test: $(basename "$deb") installs and runs, for root and for $user"

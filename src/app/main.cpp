@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 Credentials promptCredentials(const QString& databaseName)
 {
     Credentials credentials = credentialsFromEnvironment();
-    if (credentials.password.isEmpty()) {
+    if (credentials.password.isEmpty() && !SignalCloser::isClosing()) {
         bool ok = false;
         const QString text =
             QStringLiteral("Contraseña de %1 para %2:").arg(credentials.userName, databaseName);
@@ -30,6 +31,20 @@ Credentials promptCredentials(const QString& databaseName)
                                                      QLineEdit::Password, QString(), &ok);
     }
     return credentials;
+}
+
+// The documents folder as the desktop names it ("Documentos" on a Spanish desktop).
+QString documentsFolder()
+{
+    QProcess userDir;
+    userDir.start(QStringLiteral("xdg-user-dir"), {QStringLiteral("DOCUMENTS")});
+    if (userDir.waitForFinished(3000) && userDir.exitStatus() == QProcess::NormalExit &&
+        userDir.exitCode() == 0) {
+        const QString folder = QString::fromLocal8Bit(userDir.readAllStandardOutput()).trimmed();
+        if (QDir::isAbsolutePath(folder))
+            return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 } // namespace
@@ -44,10 +59,10 @@ int main(int argc, char* argv[])
         return *status;
     // Installed where it cannot write, the window leaves its templates among the documents
     // (made when missing; the home folder if that fails).
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    AppFolder::setUserTemplateFolder(documents);
-    if (AppFolder::layout().kind == FolderLayout::Kind::User && !QDir().mkpath(documents))
-        AppFolder::setUserTemplateFolder(QDir::homePath());
+    if (AppFolder::layout().kind == FolderLayout::Kind::User) {
+        const QString documents = documentsFolder();
+        AppFolder::setUserTemplateFolder(QDir().mkpath(documents) ? documents : QDir::homePath());
+    }
 
     installQtTranslations(app); // without the catalogue, Qt's own buttons stay in English
 
@@ -64,6 +79,8 @@ int main(int argc, char* argv[])
     new SignalCloser(window); // before the connection: it puts the handlers back after attaching
     if (!window.FormCreate())
         return 1;
+    if (SignalCloser::isClosing()) // a signal came while a start-up box was open
+        return 0;
     window.show();
     return app.exec();
 }

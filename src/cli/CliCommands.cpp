@@ -2,8 +2,12 @@
 
 #include "AppFolder.h"
 #include "AppVersion.h"
+#include "Bitacora.h"
+#include "EmbeddedEngine.h"
+#include "ErrorWording.h"
 #include "ImportSession.h"
 #include "Importer.h"
+#include "IniFile.h"
 #include "TrevasolError.h"
 #include "VisibleText.h"
 
@@ -95,6 +99,45 @@ Importer* findKind(const ImportSession& session, const QString& kind, QString& e
     return nullptr;
 }
 
+namespace {
+
+// Without a store to open, the way on: the demo, or the line zentaflo.ini needs.
+void printFirstSteps()
+{
+    const QString ini = AppFolder::configFile(QStringLiteral("zentaflo.ini"));
+    if (!IniFile(ini).value(QStringLiteral("Base_Datos"), QStringLiteral("Ruta")).isEmpty())
+        return;
+    const FolderLayout& layout = AppFolder::layout();
+    const QString command =
+        layout.kind == FolderLayout::Kind::Chosen
+            ? QStringLiteral("trevasol-cli --carpeta %1 demo").arg(layout.dataFolder)
+            : QStringLiteral("trevasol-cli demo");
+    QTextStream(stderr) << "Para empezar con la base de datos de demostracion: " << command
+                        << "\nPara usar la base de datos de la tienda, escriba en " << ini
+                        << ":\n  [Base_Datos]\n  Ruta=RUTA_DE_LA_BASE_DE_DATOS (un archivo, o "
+                           "servidor:ruta)\n";
+}
+
+} // namespace
+
+int startSession(ImportSession& session)
+{
+    try {
+        if (session.FormCreate())
+            return CliExit::ok;
+        printFirstSteps();
+        return CliExit::noConnection;
+    } catch (const TrevasolError& e) {
+        // Start-up reads the store; what it refuses is said in Spanish, the engine's text is
+        // logged.
+        Bitacora(QStringLiteral("Ocurrio un error al iniciar: ") + e.className() +
+                     QLatin1Char(' ') + e.message(),
+                 QStringLiteral("Trevasol"), QStringLiteral("FormCreate"));
+        std::fprintf(stderr, "trevasol-cli: %s\n", qPrintable(VisibleText::escaped(operatorText(e))));
+        return CliExit::failed;
+    }
+}
+
 void printUsage(std::FILE* to)
 {
     std::fputs(
@@ -140,16 +183,17 @@ int runEstado(const QStringList& args)
     folders << "Carpeta: " << layout.dataFolder << " (" << layout.kindName() << ")\n"
             << "Configuracion: " << AppFolder::configFile(QStringLiteral("zentaflo.ini")) << '\n'
             << "Plantillas: " << layout.templateFolder << '\n';
+    const EmbeddedEngine::Setup& engine = EmbeddedEngine::prepare();
+    folders << "Bloqueos de Firebird: " << engine.lockFolder;
+    if (engine.shared)
+        folders << " (compartida)\n";
+    else
+        folders << " (propia, porque " << engine.commonProblem << ")\n";
     folders.flush();
 
     ImportSession session;
-    try {
-        if (!session.FormCreate())
-            return CliExit::noConnection;
-    } catch (const TrevasolError& e) {
-        printError(e);
-        return CliExit::failed;
-    }
+    if (const int status = startSession(session))
+        return status;
     QTextStream out(stdout);
     out << GetAppVersion() << '\n';
     out << "Base de datos: " << session.FDCConexion.databaseName() << '\n';

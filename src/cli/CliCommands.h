@@ -29,6 +29,10 @@ int runHoja(const QStringList& args);
 int runPlantilla(const QStringList& args);
 int runImportar(const QStringList& args);
 
+// Connects and prepares the session as the window's start-up does; the exit status when it
+// cannot (after the way out, when no store is configured yet), 0 when it can.
+int startSession(ImportSession& session);
+
 // The usage text; on standard output when asked for with --help.
 void printUsage(std::FILE* to = stderr);
 

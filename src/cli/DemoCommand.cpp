@@ -1,6 +1,8 @@
 #include "AppFolder.h"
+#include "Bitacora.h"
 #include "CliCommands.h"
 #include "DemoStore.h"
+#include "ErrorWording.h"
 #include "TrevasolError.h"
 
 #include <cstdio>
@@ -19,7 +21,12 @@ int runDemo(const QStringList& args)
             DemoStore::ensureDemo(AppFolder::layout().configFolder, AppFolder::layout().dataFolder);
         std::printf("%s\n", qPrintable(path));
     } catch (const TrevasolError& e) {
-        printError(e);
+        Bitacora(QStringLiteral("No se pudo crear la base de datos de demostracion: ") +
+                     e.className() + QLatin1Char(' ') + e.message(),
+                 QStringLiteral("Trevasol"), QStringLiteral("demo"));
+        std::fprintf(stderr,
+                     "trevasol-cli: No se pudo crear la base de datos de demostracion: %s\n",
+                     qPrintable(VisibleText::escaped(operatorText(e))));
         return CliExit::failed;
     }
     return CliExit::ok;

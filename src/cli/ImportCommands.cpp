@@ -58,18 +58,6 @@ private:
     QSet<TabButton> m_disabled;
 };
 
-// Connects and prepares the session as the window's start-up does; the exit status when it
-// cannot, 0 when it can.
-int startSession(ImportSession& session)
-{
-    try {
-        return session.FormCreate() ? CliExit::ok : CliExit::noConnection;
-    } catch (const TrevasolError& e) {
-        printError(e);
-        return CliExit::failed;
-    }
-}
-
 // Whether two paths name one file: the same path, or, when both exist, the same file under
 // another name (a link, "./", another case on a folder that ignores it).
 bool sameFile(const QString& a, const QString& b)

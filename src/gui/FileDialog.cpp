@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "SignalCloser.h"
+
 #include <QFileDialog>
 #include <optional>
 
@@ -14,6 +16,8 @@ QString FileDialog::getOpenWorkbook(QWidget* parent)
         s_nextFileName.reset();
         return name;
     }
+    if (SignalCloser::isClosing())
+        return {};
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("opdgExcel"));
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -9,25 +9,64 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
+// Opens a file or folder with the desktop's application for it. xdg-open says whether it
+// found one by its status, given once it has handed the file over or found nothing (seconds on
+// a busy machine; the window stays alive meanwhile); one still running after a while is taken
+// as the application at work in its place.
+bool openWithDesktop(const QString& path)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+    QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+    process->start(xdgOpen, {path});
+    wait.exec();
+    if (process->state() != QProcess::NotRunning) {
+        // Left to end on its own, never killed with the window.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit &&
+                        process->error() != QProcess::FailedToStart && process->exitCode() == 0;
+    process->deleteLater();
+    return opened;
+}
+
 std::function<bool(const QString&)>& templateOpener()
 {
-    static std::function<bool(const QString&)> opener = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<bool(const QString&)> opener = openWithDesktop;
     return opener;
+}
+
+// The file could not be opened: where it is, and its folder opened on request.
+void offerFolder(const QString& text, const QString& path)
+{
+    if (MSG_Simple(text + path + QStringLiteral("\n¿Desea abrir su carpeta?"), 2))
+        templateOpener()(QFileInfo(path).absolutePath());
 }
 
 QFrame* panel(const QString& name, QWidget* parent)
@@ -128,8 +167,7 @@ template <typename Handler> void ImportTab::run(TabButton clicked, Handler handl
     try {
         handler();
     } catch (const std::exception& e) {
-        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
-                         QMessageBox::Ok);
+        showErrorBox(this, e, button(clicked)->objectName() + QStringLiteral("Click"));
         setButtonEnabled(clicked, true);
         setOptionEnabled(true);
     }
@@ -192,10 +230,9 @@ bool ImportTab::isOptionChecked() const
 void ImportTab::templateWritten(const QString& path)
 {
     if (!templateOpener()(path))
-        MSG_Simple(QStringLiteral("No se encontro un programa para abrir la plantilla. "
-                                  "Se guardo en: ") +
-                       path,
-                   3);
+        offerFolder(QStringLiteral("No se encontro un programa para abrir la plantilla. "
+                                   "Se guardo en: "),
+                    path);
 }
 
 void ImportTab::rejectedRowsWritten(const QString& path)
@@ -207,9 +244,8 @@ void ImportTab::rejectedRowsWritten(const QString& path)
             ImportWorkflow::rejectedRowsText(path) + QStringLiteral("\n¿Desea abrirlo ahora?"), 2))
         return;
     if (!templateOpener()(path))
-        MSG_Simple(
-            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: ") + path,
-            3);
+        offerFolder(
+            QStringLiteral("No se encontro un programa para abrir el libro. Se guardo en: "), path);
 }
 
 void ImportTab::setTemplateOpener(std::function<bool(const QString&)> opener)

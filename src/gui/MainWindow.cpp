@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "FirstRunDialog.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
 #include "Importer.h"
@@ -96,11 +97,12 @@ bool MainWindow::FormCreate()
 {
     setWindowTitle(captionPrefix + GetAppVersion());
     try {
-        if (!m_session.connectStore())
+        // Without a store chosen yet, the first steps lead on instead of ending.
+        if (!m_session.connectStore(false) && (!m_session.FDCConexion.isUnconfigured() ||
+                                               !FirstRunDialog::connectFirstTime(this, m_session)))
             return false;
     } catch (const std::exception& e) {
-        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
-                         QMessageBox::Ok);
+        showErrorBox(this, e, QStringLiteral("FormCreate"));
         return false;
     }
     for (ImportTab* tab : m_tabs) {
@@ -114,8 +116,7 @@ bool MainWindow::FormCreate()
         m_session.prepare();
     } catch (const std::exception& e) {
         // The window still opens with what the start-up got done.
-        MessageBox::show(this, QStringLiteral("Trevasol"), errorText(e), QMessageBox::Critical,
-                         QMessageBox::Ok);
+        showErrorBox(this, e, QStringLiteral("FormCreate"));
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "MessageBox.h"
 
+#include "Bitacora.h"
+#include "ErrorWording.h"
+#include "SignalCloser.h"
 #include "TrevasolError.h"
 
 namespace {
@@ -15,6 +18,9 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& cap
         s_answered.append(caption + QStringLiteral(": ") + text);
         return s_nextAnswer;
     }
+    // The program is ending on a signal: a box would hold it until clicked.
+    if (SignalCloser::isClosing())
+        return buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(icon, caption, text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }
@@ -37,6 +43,16 @@ void MessageBox::clearAnswered()
 QString errorText(const std::exception& error)
 {
     if (const auto* ours = dynamic_cast<const TrevasolError*>(&error))
-        return ours->className() + QStringLiteral(": ") + ours->message();
+        return operatorText(*ours);
     return QString::fromLocal8Bit(error.what());
+}
+
+void showErrorBox(QWidget* parent, const std::exception& error, const QString& procedure)
+{
+    const auto* ours = dynamic_cast<const TrevasolError*>(&error);
+    Bitacora(ours ? ours->className() + QLatin1Char(' ') + ours->message()
+                  : QString::fromLocal8Bit(error.what()),
+             QStringLiteral("FUPrincipal"), procedure);
+    MessageBox::show(parent, QStringLiteral("Trevasol"), errorText(error), QMessageBox::Critical,
+                     QMessageBox::Ok);
 }

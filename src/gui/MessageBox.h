@@ -20,5 +20,9 @@ public:
     static void clearAnswered();
 };
 
-// "class name: message" of one of our errors, the plain text of any other.
+// What the operator reads of one of our errors (never a class name or an engine's English
+// text), the plain text of any other.
 QString errorText(const std::exception& error);
+
+// An error no handler caught: its class and full text to the log, errorText() in a box.
+void showErrorBox(QWidget* parent, const std::exception& error, const QString& procedure);

@@ -2,10 +2,21 @@
 
 #include "StopSignals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+bool s_closing = false;
+} // namespace
+
+bool SignalCloser::isClosing()
+{
+    return s_closing;
+}
 
 SignalCloser::SignalCloser(QWidget& window) : QObject(&window), m_window(window)
 {
@@ -20,6 +31,7 @@ SignalCloser::SignalCloser(QWidget& window) : QObject(&window), m_window(window)
 
 SignalCloser::~SignalCloser()
 {
+    s_closing = false; // the window it served is gone
     if (m_pipe[0] < 0)
         return;
     StopSignals::uninstall();
@@ -33,6 +45,22 @@ void SignalCloser::readSignals()
     bool any = false;
     while (::read(m_pipe[0], bytes, sizeof bytes) > 0)
         any = true;
-    if (any)
+    if (!any)
+        return;
+    s_closing = true;
+    // The boxes open now, innermost first; each one's loop ends once this returns.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break; // it would not close: nothing more to try
+    }
+    // During start-up the window is not shown yet: the start-up sees isClosing() and ends.
+    if (m_window.isVisible())
         m_window.close();
 }

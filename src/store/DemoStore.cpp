@@ -1,5 +1,8 @@
 #include "DemoStore.h"
 
+#include "AttachFailure.h"
+#include "EmbeddedEngine.h"
+#include "IniFile.h"
 #include "SqlScript.h"
 #include "StoreError.h"
 
@@ -23,7 +26,9 @@ QString statusText(const ISC_STATUS* status)
 
 [[noreturn]] void raise(const ISC_STATUS* status)
 {
-    throw StoreError(statusText(status), QString::number(isc_sqlcode(status)));
+    StoreError error(statusText(status), QString::number(isc_sqlcode(status)));
+    error.setAttachReason(attachFailureReason(status)); // a folder or lock the user may not use
+    throw error;
 }
 
 // Database parameter block items, each a tag, a length byte and the value.
@@ -158,23 +163,13 @@ void applyScript(Attachment& attachment, const QString& name)
     attachment.commit();
 }
 
-void writeIni(const QString& iniPath, const QString& databasePath)
-{
-    QFile ini(iniPath);
-    if (!ini.open(QIODevice::WriteOnly))
-        throw InputOutputError(QStringLiteral("No se pudo crear el archivo ") + iniPath);
-    ini.write("[Base_Datos]\r\nRuta=" + QFile::encodeName(QDir::toNativeSeparators(databasePath)) +
-              "\r\n");
-    if (!ini.flush())
-        throw InputOutputError(QStringLiteral("No se pudo escribir el archivo ") + iniPath);
-}
-
 } // namespace
 
 namespace DemoStore {
 
 void create(const QString& path, bool withDemoData, bool withGroupTrigger)
 {
+    EmbeddedEngine::prepare();
     {
         Attachment attachment;
         attachment.create(path);
@@ -215,7 +210,7 @@ QString ensureDemo(const QString& iniFolder, const QString& databaseFolder)
         if (!iniDir.mkpath(QStringLiteral(".")))
             throw InputOutputError(QStringLiteral("No se pudo crear la carpeta ") +
                                    iniDir.absolutePath());
-        writeIni(iniPath, databasePath);
+        IniFile::writeStoreLocation(iniPath, QDir::toNativeSeparators(databasePath));
     }
     return databasePath;
 }

@@ -1,6 +1,7 @@
 #include "FirebirdAttachment.h"
 
 #include "AttachFailure.h"
+#include "EmbeddedEngine.h"
 
 #include <QFile>
 #include <QStringList>
@@ -64,6 +65,7 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
         addText(dpb, isc_dpb_password, password.toUtf8());
     addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
 
+    EmbeddedEngine::prepare(); // before the client starts the engine
     std::unique_ptr<FirebirdAttachment> attachment(new FirebirdAttachment);
     const QByteArray name = QFile::encodeName(databaseName);
     ISC_STATUS_ARRAY status;
@@ -74,7 +76,11 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
     if (failed) {
         attachment->m_handle = 0;
         StoreError failure = error(status);
-        failure.setAttachReason(attachFailureReason(status));
+        const QString reason = attachFailureReason(status);
+        failure.setAttachReason(!reason.isEmpty()
+                                    ? reason
+                                    : QStringLiteral("Firebird no pudo abrir la base de datos; su "
+                                                     "mensaje quedó en la bitácora."));
         throw failure;
     }
     return attachment;

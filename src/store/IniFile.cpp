@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "TrevasolError.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -64,4 +66,17 @@ QString IniFile::value(const QString& section, const QString& key) const
             return entry.value;
     }
     return {};
+}
+
+void IniFile::writeStoreLocation(const QString& path, const QString& ruta, const QString& userName)
+{
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw InputOutputError(QStringLiteral("No se pudo crear el archivo ") + path);
+    QByteArray text = "[Base_Datos]\r\nRuta=" + QFile::encodeName(ruta) + "\r\n";
+    if (!userName.isEmpty())
+        text += "Usuario=" + userName.toUtf8() + "\r\n";
+    ini.write(text);
+    if (!ini.flush())
+        throw InputOutputError(QStringLiteral("No se pudo escribir el archivo ") + path);
 }

@@ -16,6 +16,11 @@ public:
     // Empty when the section or the key is missing.
     QString value(const QString& section, const QString& key) const;
 
+    // Writes a zentaflo.ini naming the store database (and the server's user when given);
+    // raises InputOutputError.
+    static void writeStoreLocation(const QString& path, const QString& ruta,
+                                   const QString& userName = QString());
+
 private:
     struct Entry
     {

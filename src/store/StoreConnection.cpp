@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "Bitacora.h"
+#include "ErrorWording.h"
 #include "FirebirdAttachment.h"
 #include "IniFile.h"
 #include "Messages.h"
@@ -35,15 +36,13 @@ StoreConnection::CredentialsSource& credentialsSource()
 }
 
 // What the operator is told of a failed attach: the wording of AttachFailure.h when the
-// engine's codes have one, else the engine's own text.
+// engine's codes have one; the engine's own text, in English, goes to the log only.
 QString failureReasonOf(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const StoreError& error) {
-        return error.attachReason().isEmpty() ? error.message() : error.attachReason();
     } catch (const TrevasolError& error) {
-        return error.message();
+        return operatorText(error);
     } catch (...) {
         return {};
     }
@@ -51,12 +50,21 @@ QString failureReasonOf(const std::exception_ptr& failure)
 
 } // namespace
 
+// The Usuario line of the zentaflo.ini last read: a server's user chosen at the first run.
+static QString& configuredUserName()
+{
+    static QString name;
+    return name;
+}
+
 Credentials credentialsFromEnvironment()
 {
     Credentials credentials;
     const QString user = qEnvironmentVariable("TREVASOL_USUARIO");
     if (!user.isEmpty())
         credentials.userName = user;
+    else if (!configuredUserName().isEmpty())
+        credentials.userName = configuredUserName();
     credentials.password = qEnvironmentVariable("TREVASOL_CLAVE");
     return credentials;
 }
@@ -84,6 +92,7 @@ StoreConnection::~StoreConnection()
 bool StoreConnection::Conectar(const QString& sNombreIni)
 {
     m_failureReason.clear();
+    m_unconfigured = true;
     const QString iniPath = AppFolder::configFile(sNombreIni);
     const IniFile ini(iniPath);
     if (!ini.exists()) {
@@ -103,6 +112,8 @@ bool StoreConnection::Conectar(const QString& sNombreIni)
         Bitacora(text, kModule, kProcedure);
         return false;
     }
+    m_unconfigured = false;
+    configuredUserName() = ini.value(QStringLiteral("Base_Datos"), QStringLiteral("Usuario"));
 
     try {
         open(ruta);
@@ -139,11 +150,14 @@ void StoreConnection::open(const QString& databaseName)
 {
     Desconectar();
     m_failureReason.clear();
-    // An embedded database is opened by this process itself and asks for no password.
-    Credentials credentials =
-        isServerName(databaseName) ? credentialsSource()(databaseName) : Credentials{};
-    if (!isServerName(databaseName))
-        credentials.userName.clear();
+    // An embedded database is opened by this process itself and asks for no password. Its
+    // objects are reached under one SQL user whoever runs the program (the objects of a store
+    // belong to the SQL user that made them, and the system login would be a stranger to them).
+    Credentials credentials;
+    if (isServerName(databaseName))
+        credentials = credentialsSource()(databaseName);
+    else
+        credentials.userName = credentialsFromEnvironment().userName;
     try {
         m_attachment =
             FirebirdAttachment::attach(databaseName, credentials.userName, credentials.password);

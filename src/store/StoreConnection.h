@@ -20,7 +20,7 @@ struct Credentials
     QString password;
 };
 
-// TREVASOL_USUARIO (SYSDBA when unset) and TREVASOL_CLAVE.
+// TREVASOL_USUARIO (else the Usuario line of zentaflo.ini, else SYSDBA) and TREVASOL_CLAVE.
 Credentials credentialsFromEnvironment();
 
 // The main connection to the store database (FDCConexion): the Firebird client attached
@@ -46,6 +46,8 @@ public:
     bool Conectar(const QString& sNombreIni);
     // Closes the connection if open, rolling back its open transaction.
     void Desconectar();
+    // The last Conectar found no zentaflo.ini, or no Ruta in it: no store chosen yet.
+    bool isUnconfigured() const { return m_unconfigured; }
 
     // Opens a database by its Firebird name (a file, host:path or host/port:path); raises
     // StoreError. Conectar uses it; tests and the demo command too.
@@ -151,4 +153,5 @@ private:
     bool m_lockUnavailable = false;
     std::unique_ptr<StoreStatement> m_writerLock;
     QString m_failureReason;
+    bool m_unconfigured = false;
 };

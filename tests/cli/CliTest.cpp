@@ -1,4 +1,5 @@
 #include "AppVersion.h"
+#include "EmbeddedEngine.h"
 #include "RejectedRowsFile.h"
 #include "Sheet.h"
 #include "StoreConnection.h"
@@ -285,21 +286,92 @@ private Q_SLOTS:
         const Run estado = cli({"--carpeta", dir.path(), "estado"});
         QCOMPARE(estado.status, 3);
         const QString ini = QDir(dir.path()).filePath("zentaflo.ini");
+        // Then the way out: the demo, or the line to write.
         QCOMPARE(estado.err.split('\n', Qt::SkipEmptyParts),
                  (QStringList{"Advertencia: No se encontro el archivo: " + ini +
                                   ", verifique y vuelva a intentarlo",
-                              "Advertencia: No fue posible conectarse a la base de datos."}));
+                              "Advertencia: No fue posible conectarse a la base de datos.",
+                              "Para empezar con la base de datos de demostracion: trevasol-cli "
+                              "--carpeta " +
+                                  dir.path() + " demo",
+                              "Para usar la base de datos de la tienda, escriba en " + ini + ":",
+                              "  [Base_Datos]",
+                              "  Ruta=RUTA_DE_LA_BASE_DE_DATOS (un archivo, o servidor:ruta)"}));
         QVERIFY(todaysLog(dir.path())
                     .contains(" ==> No se encontro el archivo de configuracion ==> UDM_Plantilla "
                               "==>conectar\r\n"));
         QCOMPARE(estado.out, folderLines(dir.path())); // where it looked
     }
 
-    // What estado says first: the folders in use, here all the --carpeta one.
+    // What estado says first: the folders in use, here all the --carpeta one, and where the
+    // embedded engine keeps its locks (this process decides as the CLI does).
     static QString folderLines(const QString& folder)
     {
+        const EmbeddedEngine::Setup& engine = EmbeddedEngine::prepare();
         return "Carpeta: " + folder + " (--carpeta)\nConfiguracion: " + folder +
-               "/zentaflo.ini\nPlantillas: " + folder + "\n";
+               "/zentaflo.ini\nPlantillas: " + folder +
+               "\nBloqueos de Firebird: " + engine.lockFolder +
+               (engine.shared ? QStringLiteral(" (compartida)\n")
+                              : " (propia, porque " + engine.commonProblem + ")\n");
+    }
+
+    // Two programs on one local store: estado while an import holds it open, both succeed.
+    void estadoWhileAnImportHoldsTheLocalStore()
+    {
+        QTemporaryDir dir;
+        const QString database = demoWithProducts(dir, 3000);
+        QVERIFY(!database.isEmpty());
+        QString err;
+        std::unique_ptr<QProcess> import(startImport(dir, {"--verificar", "--guardar"}, &err));
+        QVERIFY(import->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("Productos cargados"), 120000);
+        QCOMPARE(import->state(), QProcess::Running);
+
+        const Run estado = cli({"--carpeta", dir.path(), "estado"});
+        const bool importStillRunning = import->state() == QProcess::Running;
+        QVERIFY2(estado.status == 0, qPrintable(estado.err));
+        QVERIFY(estado.out.contains(QStringLiteral("Base de datos: ") + database));
+        QVERIFY(import->waitForFinished(300000));
+        err += QString::fromLocal8Bit(import->readAllStandardError());
+        QVERIFY2(import->exitCode() == 0, qPrintable(err));
+        QVERIFY(importStillRunning); // they really overlapped
+        StoreConnection store;
+        store.open(database);
+        QCOMPARE(scalar(store, "select count(*) from \"Productos\" p "
+                               "where p.\"Descripcion\" starting 'PARO '"),
+                 3000);
+    }
+
+    // SIGTERM ends the window whatever box holds its start-up: the missing-configuration
+    // warning, the password dialog of a server store.
+    void theWindowEndsOnASignalWhateverBoxIsOpen_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // empty: none
+        QTest::newRow("start-up warning") << QByteArray();
+        QTest::newRow("password dialog")
+            << QByteArray("[Base_Datos]\r\nRuta=localhost/1:/srv/tienda.fdb\r\n");
+    }
+    void theWindowEndsOnASignalWhateverBoxIsOpen()
+    {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir dir;
+        if (!ini.isEmpty()) {
+            QFile file(dir.filePath("zentaflo.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("TREVASOL_CLAVE");
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(TREVASOL_WINDOW), {"--carpeta", dir.path()});
+        QVERIFY(window.waitForStarted());
+        // Long enough for the box to be up; it waits for a click that never comes.
+        QVERIFY(!window.waitForFinished(5000));
+        ::kill(pid_t(window.processId()), SIGTERM);
+        QVERIFY2(window.waitForFinished(10000), "the window did not end on SIGTERM");
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
     }
 
     void optionsAnswerAsLinuxProgramsDo_data()

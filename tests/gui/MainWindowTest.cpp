@@ -3,9 +3,11 @@
 #include "AppVersion.h"
 #include "Bitacora.h"
 #include "FileDialog.h"
+#include "FirstRunDialog.h"
 #include "GuiOperator.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
+#include "IniFile.h"
 #include "MessageBox.h"
 #include "ProductFixture.h"
 #include "QuartzStyle.h"
@@ -16,8 +18,10 @@
 #include "TestStore.h"
 #include "WorkbookWriter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -351,6 +355,8 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
     }
 
+    // Cancelling the first-run dialog ends the program as it always did: the missing-file
+    // warning, then "No fue posible conectarse a la base de datos.".
     void withoutADatabaseTheProgramEnds()
     {
         TestStore store;
@@ -358,11 +364,169 @@ private Q_SLOTS:
         RecordingOperator op;
         ImportSession session;
         MainWindow window(session);
+        FirstRunDialog::clearReasonsShown();
+        FirstRunDialog::setNextChoice({});
         QVERIFY(!window.FormCreate());
         QCOMPARE(op.boxes().size(), 2);
+        QVERIFY(op.lines().first().startsWith(
+            QStringLiteral("Advertencia: No se encontro el archivo: ")));
         QCOMPARE(op.lines().last(),
                  QStringLiteral("Advertencia: No fue posible conectarse a la base de datos."));
+        QCOMPARE(FirstRunDialog::reasonsShown(), QStringList{QString()});
+        QVERIFY(!QFile::exists(store.folder() + QStringLiteral("/zentaflo.ini")));
         QVERIFY(window.windowTitle().startsWith(MainWindow::captionPrefix));
+    }
+
+    // Each way of the first-run dialog writes zentaflo.ini in the folder in use and connects
+    // at once; a choice that fails comes back to the dialog with its reason and is not kept.
+    void theFirstRunLeadsToAStore_data()
+    {
+        QTest::addColumn<int>("way");      // FirstRunChoice::Way
+        QTest::addColumn<QString>("path"); // %DB% is the fixture's database, %DIR% its folder
+        QTest::addColumn<QString>("ruta"); // expected in zentaflo.ini; %DEMO%: the demo
+        QTest::newRow("an existing file") << int(FirstRunChoice::Way::ExistingFile) << "%DB%"
+                                          << "%DB%";
+        QTest::newRow("the demo") << int(FirstRunChoice::Way::Demo) << QString() << "%DEMO%";
+        const QString server = qEnvironmentVariable("TREVASOL_TEST_SERVER");
+        if (!server.isEmpty()) {
+            QTest::newRow("a server")
+                << int(FirstRunChoice::Way::Server) << server + ":%DB%" << server + ":%DB%";
+        }
+    }
+    void theFirstRunLeadsToAStore()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, path);
+        QFETCH(QString, ruta);
+        TestStore store;
+        const QString ini = store.folder() + QStringLiteral("/zentaflo.ini");
+        QFile::remove(ini);
+        // The server reads the file as its own user.
+        QFile::setPermissions(store.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther);
+        QFile::setPermissions(store.databasePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther);
+        const auto fill = [&](QString text) {
+            return text.replace(QStringLiteral("%DB%"), store.databasePath())
+                .replace(QStringLiteral("%DEMO%"),
+                         store.folder() + QStringLiteral("/demo/trevasol-demo.fdb"));
+        };
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        FirstRunDialog::clearReasonsShown();
+        // First a file that does not exist, then the way under test.
+        FirstRunChoice missing;
+        missing.way = FirstRunChoice::Way::ExistingFile;
+        missing.path = store.folder() + QStringLiteral("/no-existe.fdb");
+        FirstRunDialog::setNextChoice(missing);
+        FirstRunChoice choice;
+        choice.way = FirstRunChoice::Way(way);
+        choice.path = fill(path);
+        choice.userName = qEnvironmentVariable("TREVASOL_USUARIO", QStringLiteral("SYSDBA"));
+        FirstRunDialog::setNextChoice(choice);
+
+        QVERIFY(window.FormCreate());
+        QCOMPARE(FirstRunDialog::reasonsShown(),
+                 (QStringList{QString(), "No existe el archivo de la base de datos."}));
+        QCOMPARE(op.boxes().size(), 1); // the missing-file warning, nothing after it
+        QVERIFY(session.FDCConexion.isOpen());
+        QCOMPARE(session.FDCConexion.databaseName(), fill(ruta));
+        QCOMPARE(IniFile(ini).value(QStringLiteral("Base_Datos"), QStringLiteral("Ruta")),
+                 fill(ruta));
+        QVERIFY(
+            IniFile(ini).value(QStringLiteral("Base_Datos"), QStringLiteral("Usuario")).isEmpty());
+        QCOMPARE(session.NumPrecios, 4); // the start-up went on
+    }
+
+    // A template the desktop cannot open: its place is said, and its folder opened on request.
+    void aTemplateNobodyCanOpenSaysWhereItWent()
+    {
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        QStringList opened;
+        ImportTab::setTemplateOpener([&opened](const QString& path) {
+            opened.append(path);
+            return opened.size() > 1; // the template fails, its folder opens
+        });
+        op.queueAnswer(true);
+        window.findChild<QPushButton*>(QStringLiteral("BBPlantillaClien"))->click();
+        const QString path = store.folder() + QStringLiteral("/Plantilla_Clientes.xls");
+        QCOMPARE(opened, (QStringList{path, store.folder()}));
+        QCOMPARE(
+            op.lines(),
+            QStringList{QStringLiteral("Confirmación: No se encontro un programa para abrir la "
+                                       "plantilla. Se guardo en: ") +
+                        path + QStringLiteral("\n¿Desea abrir su carpeta?")});
+        ImportTab::setTemplateOpener([](const QString&) { return true; });
+    }
+
+    // A server path without its host:path form is turned back before anything is written.
+    void aServerPathMustNameItsServer()
+    {
+        TestStore store;
+        QFile::remove(store.folder() + QStringLiteral("/zentaflo.ini"));
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        FirstRunDialog::clearReasonsShown();
+        FirstRunChoice server;
+        server.way = FirstRunChoice::Way::Server;
+        server.path = store.databasePath(); // a local path
+        FirstRunDialog::setNextChoice(server);
+        FirstRunDialog::setNextChoice({});
+        QVERIFY(!window.FormCreate());
+        QCOMPARE(FirstRunDialog::reasonsShown().size(), 2);
+        QVERIFY(FirstRunDialog::reasonsShown().at(1).startsWith(QStringLiteral(
+            "Escriba el servidor y la ruta de la base de datos como servidor:ruta")));
+        QVERIFY(!QFile::exists(store.folder() + QStringLiteral("/zentaflo.ini")));
+    }
+
+    // SIGTERM or SIGINT close whatever box is open, a step's message or a dialog, and the
+    // window with it; no box is shown after the signal.
+    void aSignalClosesTheOpenBoxAndTheWindow_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void aSignalClosesTheOpenBoxAndTheWindow()
+    {
+        QFETCH(int, signal);
+        TestStore store;
+        ImportSession session;
+        MainWindow window(session);
+        GuiOperator gui(&window);
+        setOperator(&gui);
+        auto* closer = new SignalCloser(window);
+        {
+            RecordingOperator quiet;
+            QVERIFY(window.FormCreate());
+        }
+        setOperator(&gui);
+        window.show();
+        bool boxWasOpen = false;
+        QTimer::singleShot(200, [&] {
+            boxWasOpen = QApplication::activeModalWidget() != nullptr;
+            std::raise(signal);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        MSG_Simple(QStringLiteral("Un mensaje que nadie contesta."), 3); // returns on the signal
+        QVERIFY(boxWasOpen);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(SignalCloser::isClosing());
+        clock.restart();
+        MSG_Simple(QStringLiteral("Otro mensaje."), 3); // not shown: answers at once
+        QVERIFY(clock.elapsed() < 1000);
+        delete closer;
+        setOperator(nullptr);
     }
 };
 

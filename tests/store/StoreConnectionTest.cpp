@@ -1,12 +1,29 @@
 #include "StoreConnection.h"
 
+#include "AttachFailure.h"
+#include "EmbeddedEngine.h"
+#include "ErrorWording.h"
 #include "RecordingOperator.h"
 #include "StoreError.h"
 #include "StoreStatement.h"
 #include "TestStore.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <ibase.h>
+#include <vector>
+
+// One argument of a status vector as the client hands it over: a kind and a value, strings by
+// address.
+struct StatusArgument
+{
+    ISC_STATUS kind;
+    ISC_STATUS code;
+    const char* text;
+};
+Q_DECLARE_METATYPE(StatusArgument)
 
 // Conectar and its configuration file, and the statement conventions every import relies on:
 // typed, committed one by one, refused rows logged and undone, lookups seeing fresh data.
@@ -21,7 +38,127 @@ class StoreConnectionTest : public QObject
         ini.write(content);
     }
 
+    using Argument = StatusArgument;
+    static QString reasonFor(const QList<Argument>& arguments)
+    {
+        std::vector<ISC_STATUS> status;
+        for (const Argument& a : arguments) {
+            status.push_back(a.kind);
+            status.push_back(a.text ? ISC_STATUS(reinterpret_cast<intptr_t>(a.text)) : a.code);
+        }
+        status.push_back(isc_arg_end);
+        return attachFailureReason(status.data());
+    }
+
 private Q_SLOTS:
+    // The reasons an operator reads, from the codes of local and server failures alike (a
+    // server sends its system error as text, in its own words).
+    void attachFailuresSayWhyInSpanish_data()
+    {
+        QTest::addColumn<QList<Argument>>("status");
+        QTest::addColumn<QString>("reason"); // the start of it
+        const Argument io{isc_arg_gds, isc_io_error, nullptr};
+        const Argument open{isc_arg_string, 0, "open"};
+        const Argument path{isc_arg_string, 0, "/srv/tienda.fdb"};
+        const Argument openErr{isc_arg_gds, isc_io_open_err, nullptr};
+        const QString missing = QStringLiteral("No existe el archivo de la base de datos.");
+        const QString denied = QStringLiteral("No hay permiso para abrir el archivo");
+        QTest::newRow("missing, local")
+            << QList<Argument>{io, open, path, openErr, {isc_arg_unix, ENOENT, nullptr}} << missing;
+        QTest::newRow("missing, Linux server")
+            << QList<Argument>{io,
+                               open,
+                               path,
+                               openErr,
+                               {isc_arg_interpreted, 0, "No such file or directory"}}
+            << missing;
+        QTest::newRow("missing, Windows server")
+            << QList<Argument>{io,
+                               open,
+                               path,
+                               openErr,
+                               {isc_arg_interpreted, 0,
+                                "The system cannot find the file specified."}}
+            << missing;
+        QTest::newRow("unreadable, Linux server")
+            << QList<Argument>{io,
+                               open,
+                               path,
+                               openErr,
+                               {isc_arg_interpreted, 0, "Permission denied"}}
+            << denied;
+        QTest::newRow("unreadable, Windows server")
+            << QList<Argument>{io,
+                               open,
+                               path,
+                               openErr,
+                               {isc_arg_interpreted, 0, "Access is denied."}}
+            << denied;
+        QTest::newRow("a folder") << QList<Argument>{io,
+                                                     {isc_arg_string, 0, "read"},
+                                                     path,
+                                                     {isc_arg_gds, isc_io_read_err, nullptr},
+                                                     {isc_arg_unix, EISDIR, nullptr}}
+                                  << QStringLiteral("La ruta nombra una carpeta");
+        QTest::newRow("held by another program")
+            << QList<Argument>{io,
+                               {isc_arg_string, 0, "lock"},
+                               path,
+                               {isc_arg_gds, isc_already_opened, nullptr}}
+            << QStringLiteral("No se pudo abrir porque la base de datos esta abierta por otro "
+                              "programa");
+        QTest::newRow("no simple wording")
+            << QList<Argument>{{isc_arg_gds, isc_random, nullptr}, {isc_arg_string, 0, "x"}}
+            << QString();
+    }
+    void attachFailuresSayWhyInSpanish()
+    {
+        QFETCH(QList<Argument>, status);
+        QFETCH(QString, reason);
+        const QString said = reasonFor(status);
+        if (reason.isEmpty())
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+        else
+            QVERIFY2(said.startsWith(reason), qPrintable(said));
+    }
+
+    // The common lock folder is used where this user can keep locks there; otherwise the reason
+    // says why, and the engine may not share files through it.
+    void aLockFolderIsSharedOnlyWhereItCanBeUsed()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("bloqueos"));
+        EmbeddedEngine::Setup setup = EmbeddedEngine::choose(missing);
+        QVERIFY2(setup.shared, qPrintable(setup.commonProblem));
+        QCOMPARE(setup.lockFolder, missing);
+
+        const QString nowhere = dir.filePath(QStringLiteral("no/hay/carpeta"));
+        setup = EmbeddedEngine::choose(nowhere);
+        QVERIFY(!setup.shared);
+        QVERIFY(setup.lockFolder.isEmpty()); // the caller picks the user's own
+        QVERIFY(setup.commonProblem.contains(nowhere));
+
+        QFile file(dir.filePath(QStringLiteral("archivo")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(EmbeddedEngine::lockFolderProblem(file.fileName()).contains("no es una carpeta"));
+        // The process itself: shared or not, the engine's settings are in place.
+        const EmbeddedEngine::Setup& process = EmbeddedEngine::prepare();
+        QCOMPARE(qEnvironmentVariable("FIREBIRD_LOCK"), process.lockFolder);
+        QVERIFY(!EmbeddedEngine::joinGroupAdvice(process).isEmpty() || process.shared);
+    }
+
+    // An engine's English text never reaches the operator: a refusal is said in Spanish.
+    void storeErrorsSpeakSpanishToTheOperator()
+    {
+        StoreError engine(QStringLiteral("no permission for SELECT access to TABLE Precios"),
+                          QStringLiteral("-551"));
+        QVERIFY(!operatorText(engine).contains(QLatin1String("permission")));
+        QVERIFY(operatorText(engine).contains(QStringLiteral("bitácora")));
+        StoreError ours(QStringLiteral("No hay conexion con la base de datos"));
+        QCOMPARE(operatorText(ours), ours.message());
+    }
+
     void conectarFollowsTheConfiguration_data()
     {
         QTest::addColumn<QByteArray>("ini"); // "-" for no file; %DB% and %DIR% are replaced

@@ -44,10 +44,17 @@ Importer* ImportSession::importer(const QString& kind) const
     return nullptr;
 }
 
-bool ImportSession::connectStore()
+bool ImportSession::tryConnect()
 {
     m_widthsRead = false;
-    if (!FDCConexion.Conectar(QStringLiteral("zentaflo.ini"))) {
+    return FDCConexion.Conectar(QStringLiteral("zentaflo.ini"));
+}
+
+bool ImportSession::connectStore(bool sayWhenUnconfigured)
+{
+    if (!tryConnect()) {
+        if (!sayWhenUnconfigured && FDCConexion.isUnconfigured())
+            return false;
         // The store's reason goes on the next line of the same box: the operator can act on
         // a missing file or a refused login without reading the log.
         const QString text = QStringLiteral("No fue posible conectarse a la base de datos.");

@@ -33,7 +33,10 @@ public:
     // line. prepare: open the catalogue tables, read the active price lists and warehouses,
     // build the staging tables, read the margin type and the product uses and types, log the
     // start; store errors are raised.
-    bool connectStore();
+    // With sayWhenUnconfigured false, a missing zentaflo.ini or Ruta gets its own warning only
+    // (the window then offers its first steps). tryConnect: Conectar alone, nothing shown.
+    bool connectStore(bool sayWhenUnconfigured = true);
+    bool tryConnect();
     void prepare();
     // Both halves, for the CLI and tests.
     bool FormCreate();

@@ -1,6 +1,7 @@
 #include "ImportWorkflow.h"
 
 #include "Bitacora.h"
+#include "ErrorWording.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
@@ -36,6 +37,15 @@ public:
 private:
     int& m_counter;
 };
+
+// A tab's error text as a box shows it: the operator's wording of the error, no class name
+// (the log line keeps both).
+QString screenText(QString text, const TrevasolError& error)
+{
+    for (const char* token : {" %class", "%class "})
+        text.replace(QLatin1String(token), QString());
+    return fillErrorTemplate(text, QString(), operatorText(error));
+}
 
 // A tab without a text for this outcome shows nothing.
 void say(const QString& text, int kind)
@@ -87,10 +97,10 @@ void ImportWorkflow::reportRejections(const QString& action)
         m_rejectedUnwritten = false;
     } catch (const TrevasolError& e) {
         m_rejectedUnwritten = true;
-        const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ") +
-                             e.className() + QLatin1Char(' ') + e.message();
-        MSG_Simple(text, 1);
-        Bitacora(text, module, handlerName(action));
+        const QString text = QStringLiteral("No se pudieron escribir los renglones rechazados: ");
+        MSG_Simple(text + operatorText(e), 1);
+        Bitacora(text + e.className() + QLatin1Char(' ') + e.message(), module,
+                 handlerName(action));
         return;
     }
     m_controls.rejectedRowsWritten(m_rejectedPath);
@@ -125,10 +135,10 @@ HandlerResult ImportWorkflow::plantillaClick()
             m_controls.templateWritten(path);
     } catch (const TrevasolError& e) {
         // A template that cannot be written is reported; the program goes on.
-        const QString text = QStringLiteral("No se pudo crear la plantilla: ") + e.className() +
-                             QLatin1Char(' ') + e.message();
-        MSG_Simple(text, 1);
-        Bitacora(text, module, handlerName(QStringLiteral("Plantilla")));
+        const QString text = QStringLiteral("No se pudo crear la plantilla: ");
+        MSG_Simple(text + operatorText(e), 1);
+        Bitacora(text + e.className() + QLatin1Char(' ') + e.message(), module,
+                 handlerName(QStringLiteral("Plantilla")));
         result = HandlerResult::Failed;
     }
     m_controls.setButtonEnabled(TabButton::Plantilla, true);
@@ -209,11 +219,10 @@ void ImportWorkflow::reportLoadError(const TrevasolError& e)
 {
     const TabTexts& texts = m_importer.texts();
     if (!texts.loadErrorSilent) {
-        const QString text = fillErrorTemplate(texts.loadErrorText, e.className(), e.message());
-        const QString logText =
-            texts.loadErrorLog.isEmpty()
-                ? text
-                : fillErrorTemplate(texts.loadErrorLog, e.className(), e.message());
+        const QString text = screenText(texts.loadErrorText, e);
+        const QString logText = fillErrorTemplate(texts.loadErrorLog.isEmpty() ? texts.loadErrorText
+                                                                               : texts.loadErrorLog,
+                                                  e.className(), e.message());
         if (texts.loadErrorLogFirst)
             Bitacora(logText, module, handlerName(QStringLiteral("Buscar")));
         MSG_Simple(text, 1);
@@ -255,9 +264,7 @@ HandlerResult ImportWorkflow::verificarClick()
         }
         Bitacora(fillErrorTemplate(texts.verifyErrorLog, e.className(), e.message()), module,
                  handlerName(QStringLiteral("Verificar")));
-        MSG_Simple(
-            withWaitReason(fillErrorTemplate(texts.verifyErrorText, e.className(), e.message()), e),
-            1);
+        MSG_Simple(withWaitReason(screenText(texts.verifyErrorText, e), e), 1);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
     }
     // Rows removed before an error are gone from the grid too: they go back all the same.
@@ -334,10 +341,7 @@ HandlerResult ImportWorkflow::guardarClick()
                                   .arg(connection.recordsCommitted() - committedBefore);
         Bitacora(fillErrorTemplate(texts.saveErrorLog, e.className(), e.message()) + saved, module,
                  procedure);
-        MSG_Simple(
-            withWaitReason(fillErrorTemplate(texts.saveErrorText, e.className(), e.message()), e) +
-                saved,
-            1);
+        MSG_Simple(withWaitReason(screenText(texts.saveErrorText, e), e) + saved, 1);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));

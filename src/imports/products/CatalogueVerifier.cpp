@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
+#include "ErrorWording.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
@@ -184,10 +185,13 @@ void CatalogueVerifier::BuscaUbicacion()
         QString failure;
         insert.bind(QStringLiteral(":pUbic"), location);
         const bool saved = insert.execCommitted(
-            [&](const StoreError& e) {
-                failure = QStringLiteral("Ocurrio un error al guardar la ubicacion ") + location +
-                          QLatin1Char(' ') + e.className() + QStringLiteral(" -- ") + e.message();
-                return failure;
+            [&](const StoreError& e) -> QString {
+                const QString prefix =
+                    QStringLiteral("Ocurrio un error al guardar la ubicacion ") + location;
+                // The box says it in Spanish; the log keeps the class and the engine's text.
+                failure = prefix + QStringLiteral(" -- ") + operatorText(e);
+                return prefix + QLatin1Char(' ') + e.className() + QStringLiteral(" -- ") +
+                       e.message();
             },
             QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
         groups.endRecord();

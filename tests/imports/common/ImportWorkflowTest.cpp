@@ -227,12 +227,12 @@ private Q_SLOTS:
             << "/d/a.xls" << Step::Succeed << Step::Fail << QStringList{"Advertencia: No cargados."}
             << false << true << 0 << false;
         QTest::newRow("error") << "/d/a.xls" << Step::Throw << Step::Succeed
-                               << QStringList{"Advertencia: Error al cargar: TrevasolError falla"}
-                               << false << true << 0 << true;
+                               << QStringList{"Advertencia: Error al cargar: falla"} << false
+                               << true << 0 << true;
         // Memory running out halfway is the tab's load error, and the half-loaded row goes.
         QTest::newRow("out of memory")
             << "/d/a.xls" << Step::Succeed << Step::ExhaustMemory
-            << QStringList{"Advertencia: Error al cargar: OutOfMemoryError No hay memoria "
+            << QStringList{"Advertencia: Error al cargar: No hay memoria "
                            "suficiente para cargar el libro; no se cargó nada."}
             << false << true << 0 << false;
     }
@@ -404,9 +404,9 @@ private Q_SLOTS:
         m_importer->m_texts.saveErrorProcedure = QStringLiteral("BBGuardarPrsenClick");
         QCOMPARE(m_workflow->guardarClick(), HandlerResult::Failed);
         QCOMPARE(op.lines(),
-                 QStringList{
-                     "Advertencia: No guardados.falla TrevasolError Se guardaron 0 registros antes "
-                     "del error; los demas siguen en la tabla."});
+                 QStringList{"Advertencia: No guardados.falla Se guardaron 0 registros antes "
+                             "del error; los demas siguen en la tabla."});
+        QVERIFY(log().contains(QStringLiteral("Error al guardar: falla TrevasolError Se guardaron")));
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBGuardarPrsenClick")));
         QCOMPARE(m_table->rowCount(), 1);
         QVERIFY(m_controls.isButtonEnabled(TabButton::Guardar));
@@ -501,9 +501,12 @@ private Q_SLOTS:
         QCOMPARE(m_workflow->buscarClick(), HandlerResult::Succeeded);
         QCOMPARE(op.lines().size(), 2);
         QCOMPARE(op.lines().at(0), QStringLiteral("Información: Cargados."));
+        // The box names no class; the log line keeps it.
         QVERIFY(op.lines().at(1).startsWith(
-            "Advertencia: No se pudieron escribir los renglones rechazados: WorkbookError "));
-        QVERIFY(log().contains(QStringLiteral("No se pudieron escribir los renglones rechazados")));
+            "Advertencia: No se pudieron escribir los renglones rechazados: "));
+        QVERIFY(!op.lines().at(1).contains(QLatin1String("WorkbookError")));
+        QVERIFY(log().contains(
+            QStringLiteral("No se pudieron escribir los renglones rechazados: WorkbookError ")));
         QVERIFY(log().contains(QStringLiteral("==> FUPrincipal ==>BBBuscarPruebaClick")));
         QVERIFY(m_controls.isButtonEnabled(TabButton::Verificar));
         QVERIFY(m_controls.rejected.isEmpty());
@@ -536,7 +539,9 @@ private Q_SLOTS:
         m_importer->templateStep = Step::Throw;
         QCOMPARE(m_workflow->plantillaClick(), HandlerResult::Failed);
         QCOMPARE(op.lines(), QStringList{"Advertencia: No se pudo crear la plantilla: "
-                                         "InputOutputError carpeta de solo lectura"});
+                                         "carpeta de solo lectura"});
+        QVERIFY(log().contains(QStringLiteral(
+            "No se pudo crear la plantilla: InputOutputError carpeta de solo lectura")));
         QVERIFY(m_controls.isButtonEnabled(TabButton::Plantilla));
         QVERIFY(m_controls.opened.isEmpty());
         m_importer->templateStep = Step::Succeed;

@@ -200,7 +200,11 @@ void ProductVerifyTest::refusedEntriesAreLoggedAndTheRestCreated()
     QVERIFY2(
         locationLog[0].startsWith("Ocurrio un error al guardar la ubicacion MALA StoreError -- "),
         qPrintable(locationLog[0]));
-    QCOMPARE(f.op.lines(), QStringList{"Advertencia: " + locationLog[0].section(" | ", 0, 0)});
+    // The box names no class and no engine text.
+    QCOMPARE(f.op.lines(),
+             QStringList{"Advertencia: Ocurrio un error al guardar la ubicacion MALA -- La base de "
+                         "datos no aceptó la operación; el mensaje de Firebird quedó en la "
+                         "bitácora."});
 }
 
 QTEST_GUILESS_MAIN(ProductVerifyTest)
