@@ -133,7 +133,8 @@ int startSession(ImportSession& session)
         Bitacora(QStringLiteral("Ocurrio un error al iniciar: ") + e.className() +
                      QLatin1Char(' ') + e.message(),
                  QStringLiteral("Trevasol"), QStringLiteral("FormCreate"));
-        std::fprintf(stderr, "trevasol-cli: %s\n", qPrintable(VisibleText::escaped(operatorText(e))));
+        std::fprintf(stderr, "trevasol-cli: %s\n",
+                     qPrintable(VisibleText::escaped(operatorText(e))));
         return CliExit::failed;
     }
 }

@@ -4,6 +4,7 @@
 #include "DemoStore.h"
 #include "ErrorWording.h"
 #include "TrevasolError.h"
+#include "VisibleText.h"
 
 #include <cstdio>
 
