@@ -38,8 +38,9 @@ start() {
     fi
     mkdir -p "$RUN_DIR"
     chown firebird:firebird "$RUN_DIR"
-    # fbguard keeps the server running and restarts it if it dies; it runs as firebird.
-    setsid setpriv --reuid=firebird --regid=firebird --init-groups \
+    # fbguard keeps the server running and restarts it if it dies; it runs as firebird. A
+    # caller's embedded-engine settings (a test's own FIREBIRD folder) are not the server's.
+    setsid env -u FIREBIRD -u FIREBIRD_LOCK setpriv --reuid=firebird --regid=firebird --init-groups \
         /usr/sbin/fbguard -forever -pidfile "$SERVER_PID" </dev/null >/dev/null 2>&1 &
     echo $! >"$GUARD_PID"
     for _ in $(seq 1 100); do
