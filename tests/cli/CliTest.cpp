@@ -201,7 +201,9 @@ private Q_SLOTS:
     {
         QFETCH(int, signal);
         QTemporaryDir dir;
-        QVERIFY(!demoWithProducts(dir, 8000).isEmpty());
+        // Large enough that Buscar is still running when the signal comes: the workbook is read
+        // while the store attaches, so a small one is loaded by then.
+        QVERIFY(!demoWithProducts(dir, 100000).isEmpty());
         const QString connected = QStringLiteral("Se conecta a la base de datos");
         const qsizetype before = todaysLog(dir.path()).count(connected);
         QString err;
