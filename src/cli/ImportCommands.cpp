@@ -7,6 +7,7 @@
 #include "NativePath.h"
 #include "RegionalFormat.h"
 #include "Sheet.h"
+#include "SimulationRun.h"
 #include "StagingCsv.h"
 #include "StopRequest.h"
 #include "StopSignals.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -50,8 +52,18 @@ public:
     QString chooseWorkbook() override { return m_workbook; }
     bool isOptionChecked() const override { return m_optionChecked; }
     void templateWritten(const QString& path) override { QTextStream(stdout) << path << '\n'; }
+    void showSummary(const StepSummary& summary) override { m_summary = summary; }
+    // What the steps came to, as the run's last line on standard error.
+    void printSummary() const
+    {
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("Resumen: ") + m_summary.countsText() + QLatin1Char('.'))
+                         .toLocal8Bit()
+                         .constData());
+    }
 
 private:
+    StepSummary m_summary;
     QString m_workbook;
     bool m_optionChecked;
     QString m_path;
@@ -172,16 +184,17 @@ int runImportar(const QStringList& args)
     prefetch.wait();
     if (status)
         return status;
-    // A dry run: Verificar and Guardar as usual in one transaction, rolled back at the end.
+    // A dry run: Verificar and Guardar as usual in one transaction, rolled back at the end; the
+    // log and the messages say so.
+    std::optional<SimulationRun> simulation;
     if (simulate) {
         try {
-            session.FDCConexion.beginSimulation();
+            simulation.emplace(session.FDCConexion);
         } catch (const TrevasolError& e) {
             printError(e);
             session.FormClose();
             return CliExit::failed;
         }
-        ActivityLog::setTextPrefix(QStringLiteral("[SIMULACION] "));
     }
 
     CliControls controls(*importer, input, checkSat);
@@ -204,10 +217,9 @@ int runImportar(const QStringList& args)
         if (workflow.rejectedRowsUnwritten() &&
             (status == CliExit::ok || status == CliExit::refused))
             status = CliExit::rejectedNotWritten;
-        if (simulate)
-            session.FDCConexion.endSimulation();
+        simulation.reset();
         session.FormClose();
-        ActivityLog::setTextPrefix(QString());
+        controls.printSummary();
         return status;
     };
     // Whole records done are committed; say how many and end with the signal's status.

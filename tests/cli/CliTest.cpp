@@ -252,7 +252,19 @@ private Q_SLOTS:
 
         const Run real = cli(args);
         QCOMPARE(dry.status, real.status);
-        QCOMPARE(dry.err, real.err);
+        // The same messages, each marked, and the same summary, said to be a simulation.
+        const QStringList dryErr = dry.err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!dryErr.isEmpty());
+        for (const QString& line : dryErr.mid(0, dryErr.size() - 1))
+            QVERIFY2(line.contains(": [SIMULACION] "), qPrintable(line));
+        QVERIFY2(dryErr.last().startsWith("Resumen: ") &&
+                     dryErr.last().endsWith(" (simulación: no se guardó nada)."),
+                 qPrintable(dryErr.last()));
+        QCOMPARE(
+            QString(dry.err).remove("[SIMULACION] ").remove(" (simulación: no se guardó nada)"),
+            real.err);
+        QVERIFY2(real.err.split('\n', Qt::SkipEmptyParts).last().startsWith("Resumen: "),
+                 qPrintable(real.err));
         QVERIFY2(real.status == 0, qPrintable(real.err));
         QVERIFY(snapshot(database) != before);
     }
@@ -598,9 +610,16 @@ private Q_SLOTS:
         const Run saved =
             cli({"--carpeta", dir.path(), "importar", "costos", exported, "--guardar"});
         QCOMPARE(saved.status, 0);
-        QCOMPARE(saved.err.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"Información: Productos cargados exitosamente.",
-                              "Información: Costos actualizados."}));
+        const QStringList savedErr = saved.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(savedErr.mid(0, 2), (QStringList{"Información: Productos cargados exitosamente.",
+                                                  "Información: Costos actualizados."}));
+        // The last line sums the run up: every exported product loaded and saved.
+        QCOMPARE(savedErr.size(), 3);
+        QVERIFY2(QRegularExpression("^Resumen: (\\d+) cargados, 0 quitados, \\1 guardados, 0 "
+                                    "rechazados por la base de datos\\.$")
+                     .match(savedErr.last())
+                     .hasMatch(),
+                 qPrintable(savedErr.last()));
 
         // The export with one description that no product has.
         const auto sheet = WorkbookReader::readFirstSheet(exported);

@@ -31,3 +31,11 @@ QStringList RecordingOperator::lines() const
         out.append(box.caption + QStringLiteral(": ") + box.text);
     return out;
 }
+
+QStringList RecordingOperator::headlines() const
+{
+    QStringList result = lines();
+    for (QString& line : result)
+        line = line.section(QLatin1Char('\n'), 0, 0);
+    return result;
+}

@@ -31,6 +31,8 @@ public:
     const QList<Box>& boxes() const { return m_boxes; }
     // "caption: text" of every box, in order.
     QStringList lines() const;
+    // lines() cut at each box's first line break: the headline of every box.
+    QStringList headlines() const;
     void clear() { m_boxes.clear(); }
     int busyDepth() const { return m_busy; }
     int eventsProcessed() const { return m_eventsProcessed; }

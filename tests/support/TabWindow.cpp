@@ -2,6 +2,7 @@
 
 #include "ImportTab.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -57,4 +58,18 @@ QLineEdit* TabWindow::path() const
 QAbstractItemModel* TabWindow::grid(const char* name) const
 {
     return window.findChild<QTableView*>(QString::fromLatin1(name))->model();
+}
+
+QString TabWindow::summary() const
+{
+    return window.findChild<QLabel*>(QStringLiteral("lblResumen") + m_suffix)->text();
+}
+
+bool TabWindow::openRejected() const
+{
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("btnAbrirRechazados") + m_suffix);
+    if (button->isHidden())
+        return false;
+    button->click();
+    return true;
 }

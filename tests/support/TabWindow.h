@@ -31,6 +31,10 @@ public:
     void click(const char* action) const;
     QLineEdit* path() const;
     QAbstractItemModel* grid(const char* name) const;
+    // The line under the grid that says what the last step came to.
+    QString summary() const;
+    // Clicks the summary's "Abrir rechazados"; false when it is not shown.
+    bool openRejected() const;
 
     TestStore store;
     RecordingOperator op;

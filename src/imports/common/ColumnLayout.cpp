@@ -71,9 +71,20 @@ QString writeTemplate(const QString& fileName, const QString& sheetName, const C
     return path;
 }
 
+namespace {
+ColumnCheck s_lastCheck;
+} // namespace
+
 bool lastColumnIs(const QString& path, int expectedColumns)
 {
-    return WorkbookReader::readFirstSheet(path)->lastColumn() == expectedColumns;
+    s_lastCheck = {path, expectedColumns, 0};
+    s_lastCheck.found = WorkbookReader::readFirstSheet(path)->lastColumn();
+    return s_lastCheck.found == expectedColumns;
+}
+
+ColumnCheck lastColumnCheck()
+{
+    return s_lastCheck;
 }
 
 } // namespace Layout

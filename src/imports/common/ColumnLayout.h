@@ -43,4 +43,13 @@ QString writeTemplate(const QString& fileName, const QString& sheetName, const C
 // Header texts are not read. Raises WorkbookError when the file cannot be read.
 bool lastColumnIs(const QString& path, int expectedColumns);
 
+// The counts of the last header check, for its warning.
+struct ColumnCheck
+{
+    QString path;
+    int expected = 0;
+    int found = 0;
+};
+ColumnCheck lastColumnCheck();
+
 } // namespace Layout

@@ -1,16 +1,21 @@
 #include "ImportWorkflow.h"
 
 #include "Bitacora.h"
+#include "ColumnLayout.h"
+#include "ControlsDisabled.h"
 #include "ErrorWording.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
+#include "SheetLoader.h"
+#include "SimulationRun.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
 #include "StoreError.h"
 #include "TrevasolError.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -69,6 +74,40 @@ ImportWorkflow::ImportWorkflow(Importer& importer, TabControls& controls)
 QString ImportWorkflow::handlerName(const QString& action) const
 {
     return QStringLiteral("BB") + action + m_importer.texts().suffix + QStringLiteral("Click");
+}
+
+QString StepSummary::countsText() const
+{
+    QString text = QStringLiteral("%1 cargados, %2 quitados, %3 guardados, %4 rechazados por la "
+                                  "base de datos")
+                       .arg(loaded)
+                       .arg(removed)
+                       .arg(saved)
+                       .arg(refused);
+    if (unconverted > 0)
+        text += QStringLiteral("; %1 renglones con celdas que no se pudieron convertir")
+                    .arg(unconverted);
+    if (stopped)
+        text += QStringLiteral("; detenido a petición del usuario");
+    if (simulated)
+        text += QStringLiteral(" (simulación: no se guardó nada)");
+    return text;
+}
+
+int ImportWorkflow::rejectedAt(ImportStep step) const
+{
+    int count = 0;
+    for (const RejectedRow& row : m_importer.rejections().rows())
+        count += row.step == step ? 1 : 0;
+    return count;
+}
+
+void ImportWorkflow::finishSummary(const QString& step)
+{
+    m_summary.step = step;
+    m_summary.simulated = m_importer.session().FDCConexion.isSimulation();
+    m_summary.rejectedPath = m_importer.rejections().rows().isEmpty() ? QString() : m_rejectedPath;
+    m_controls.showSummary(m_summary);
 }
 
 QString ImportWorkflow::rejectedRowsText(const QString& path)
@@ -170,9 +209,14 @@ HandlerResult ImportWorkflow::buscarClick()
     try {
         m_controls.setPath(chosen);
         if (!m_importer.validateColumns(m_controls.path())) {
-            MSG_Simple(QStringLiteral("El número de columnas no coinciden y/o los nombres son "
-                                      "incorrectos. Revise su formato de Excel. "),
-                       1);
+            QString text = QStringLiteral("El número de columnas no coinciden y/o los nombres "
+                                          "son incorrectos. Revise su formato de Excel. ");
+            const Layout::ColumnCheck counts = Layout::lastColumnCheck();
+            if (counts.path == m_controls.path())
+                text += QStringLiteral("Se esperaban %1 columnas; el libro tiene %2.")
+                            .arg(counts.expected)
+                            .arg(counts.found);
+            MSG_Simple(text, 1);
             m_controls.setOptionEnabled(true);
         } else {
             rejections.startAfresh(m_controls.path());
@@ -207,6 +251,23 @@ HandlerResult ImportWorkflow::buscarClick()
                 setAsideRejected(path, QStringLiteral("Buscar"));
         }
         reportRejections(QStringLiteral("Buscar"));
+        m_summary = StepSummary();
+        m_summary.loaded = m_importer.staging().rowCount();
+        m_summary.removed = rejections.rows().size();
+        finishSummary(QStringLiteral("Buscar"));
+    } else if (rejections.inputPath() == m_controls.path() && rejections.changedSinceReport() &&
+               !rejections.rows().isEmpty()) {
+        // Cells that stopped the load go back to the operator all at once; the staged rows
+        // keep their own rejected rows.
+        reportRejections(QStringLiteral("Buscar"));
+        StepSummary failed;
+        failed.step = QStringLiteral("Buscar");
+        failed.unconverted = rejections.rows().size();
+        failed.simulated = m_importer.session().FDCConexion.isSimulation();
+        failed.rejectedPath = m_rejectedUnwritten ? QString() : m_rejectedPath;
+        m_controls.showSummary(failed);
+        rejections = earlier;
+        m_rejectedPath = earlierPath;
     } else {
         rejections = earlier;
         m_rejectedPath = earlierPath;
@@ -236,6 +297,16 @@ HandlerResult ImportWorkflow::verificarClick()
 {
     if (isRunning())
         return HandlerResult::Cancelled;
+    const int before = rejectedAt(ImportStep::Verificar);
+    const HandlerResult result = runVerificar();
+    m_summary.removed += rejectedAt(ImportStep::Verificar) - before;
+    m_summary.stopped = result == HandlerResult::Stopped;
+    finishSummary(QStringLiteral("Verificar"));
+    return result;
+}
+
+HandlerResult ImportWorkflow::runVerificar()
+{
     RunningGuard running(m_running);
     ProgressStep step(QStringLiteral("Verificar"));
     const TabTexts& texts = m_importer.texts();
@@ -298,12 +369,38 @@ HandlerResult ImportWorkflow::guardarClick()
 {
     if (isRunning())
         return HandlerResult::Cancelled;
+    forgetRetriedRows();
+    const int stagedBefore = m_importer.staging().rowCount();
+    const int rejectedBefore = rejectedAt(ImportStep::Guardar);
+    const int committedBefore = m_importer.session().FDCConexion.recordsCommitted();
+    m_stagedAfterSave = -1;
+    const HandlerResult result = runGuardar();
+    // A save that ran to its end took every staged row: saved, turned away as stored already,
+    // or refused (those stay staged, with their reason). One that stopped or failed saved the
+    // records it committed.
+    int refused = 0;
+    const StagingTable& staging = m_importer.staging();
+    for (int row = 0; row < staging.rowCount(); ++row)
+        refused += staging.reasonAt(row).isEmpty() ? 0 : 1;
+    const int turnedAway = rejectedAt(ImportStep::Guardar) - rejectedBefore;
+    const int saved = m_stagedAfterSave >= 0
+                          ? stagedBefore - turnedAway
+                          : m_importer.session().FDCConexion.recordsCommitted() - committedBefore;
+    m_summary.saved += std::max(0, saved);
+    m_summary.removed += std::max(0, turnedAway - refused);
+    m_summary.refused = refused;
+    m_summary.stopped = result == HandlerResult::Stopped;
+    finishSummary(QStringLiteral("Guardar"));
+    return result;
+}
+
+HandlerResult ImportWorkflow::runGuardar()
+{
     RunningGuard running(m_running);
     ProgressStep step(QStringLiteral("Guardar"));
     const TabTexts& texts = m_importer.texts();
     const StoreConnection& connection = m_importer.session().FDCConexion;
     const int committedBefore = connection.recordsCommitted();
-    forgetRetriedRows();
     HandlerResult result = HandlerResult::Failed;
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
@@ -316,6 +413,7 @@ HandlerResult ImportWorkflow::guardarClick()
             return HandlerResult::Failed;
         }
         say(texts.saveSuccess, 3);
+        m_stagedAfterSave = staging.rowCount();
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.
         if (outcome.anyRefused())
             MSG_Simple(m_importer.refusedText(outcome), 1);
@@ -345,6 +443,87 @@ HandlerResult ImportWorkflow::guardarClick()
         m_controls.setButtonEnabled(TabButton::Guardar, true);
     }
     reportRejections(QStringLiteral("Guardar"));
+    return result;
+}
+
+namespace {
+
+// Every row of from appended to to (the same fields), with its workbook row and reason.
+void copyRows(const StagingTable& from, StagingTable& to)
+{
+    for (int row = 0; row < from.rowCount(); ++row) {
+        to.append();
+        to.setSourceRow(from.sourceRowAt(row));
+        for (int field = 0; field < from.fieldCount(); ++field) {
+            const QVariant value = from.valueAt(row, field);
+            switch (from.fields().at(field).type) {
+            case FieldType::Text:
+                to.setText(field, value.toString());
+                break;
+            case FieldType::Float:
+                to.setNumber(field, value.toDouble());
+                break;
+            case FieldType::Integer:
+                to.setInteger(field, value.toInt());
+                break;
+            }
+        }
+        if (const QString reason = from.reasonAt(row); !reason.isEmpty())
+            to.setReason(reason);
+        to.post();
+    }
+}
+
+} // namespace
+
+HandlerResult ImportWorkflow::simulateClick(bool save)
+{
+    if (isRunning())
+        return HandlerResult::Cancelled;
+    StagingTable& staging = m_importer.staging();
+    StagingTable kept(staging.name());
+    SheetLoader::copyFields(staging, kept);
+    copyRows(staging, kept);
+    const Rejections keptRejections = m_importer.rejections();
+    const QString keptPath = m_controls.path();
+    const QString keptRejectedPath = m_rejectedPath;
+    const QString keptChosenPath = m_chosenRejectedPath;
+    const bool verifyOn = m_controls.isButtonEnabled(TabButton::Verificar);
+    const bool saveOn = m_controls.isButtonEnabled(TabButton::Guardar);
+    const StepSummary keptSummary = m_summary;
+
+    HandlerResult result = HandlerResult::Failed;
+    {
+        std::optional<SimulationRun> run;
+        try {
+            run.emplace(m_importer.session().FDCConexion);
+        } catch (const TrevasolError& e) {
+            MSG_Simple(QStringLiteral("No se pudo iniciar la simulación: ") + operatorText(e), 1);
+            return HandlerResult::Failed;
+        }
+        if (m_chosenRejectedPath.isEmpty() && !keptRejections.inputPath().isEmpty()) {
+            QString path = RejectedRowsWorkbook::pathBeside(keptRejections.inputPath());
+            m_chosenRejectedPath = path.insert(path.size() - 5, QStringLiteral("_simulacion"));
+        }
+        result = m_importer.hasVerify() ? verificarClick() : HandlerResult::Succeeded;
+        if (save && result == HandlerResult::Succeeded)
+            result = guardarClick();
+    }
+    StepSummary simulated = m_summary;
+    simulated.simulated = true;
+
+    {
+        ControlsDisabled quiet(staging);
+        staging.takeRowsFrom(kept);
+    }
+    m_importer.rejections() = keptRejections;
+    m_rejectedPath = keptRejectedPath;
+    m_chosenRejectedPath = keptChosenPath;
+    m_controls.setPath(keptPath);
+    m_controls.setButtonEnabled(TabButton::Verificar, verifyOn);
+    m_controls.setButtonEnabled(TabButton::Guardar, saveOn);
+    m_summary = keptSummary;
+    m_controls.showSummary(simulated);
     return result;
 }
 

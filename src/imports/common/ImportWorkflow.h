@@ -14,6 +14,25 @@ enum class TabButton
 
 class TrevasolError;
 
+// What the steps on the tab's current input came to: the line under the grid, and the CLI's
+// last line. Counts add up from the Buscar that loaded the input; refused is the last Guardar's.
+struct StepSummary
+{
+    QString step; // "Buscar", "Verificar", "Guardar"; empty before the first
+    int loaded = 0;
+    int removed = 0; // turned away by Buscar, Verificar or Guardar (not refused by the store)
+    int saved = 0;
+    int refused = 0;     // refused by the store, still staged
+    int unconverted = 0; // cells that stopped the load
+    bool simulated = false;
+    bool stopped = false;
+    QString rejectedPath; // the rejected-rows workbook of these rows; empty for none
+
+    // "120 cargados, 3 quitados, 115 guardados, 2 rechazados por la base de datos", then what
+    // marks the run (a simulation, a stop, cells that stopped the load).
+    QString countsText() const;
+};
+
 // The widgets of one tab as the shared handlers see them. The window binds real buttons, the
 // CLI keeps the states in memory, tests record them.
 class TabControls
@@ -32,8 +51,10 @@ public:
     // Called with the written template; the window opens it for the operator.
     virtual void templateWritten(const QString&) {}
     // Called after a step's messages with the workbook of the rows it turned away. By default
-    // one information message with its path; the window offers to open it.
+    // one information message with its path.
     virtual void rejectedRowsWritten(const QString& path);
+    // Called at the end of Buscar, Verificar and Guardar with what they came to.
+    virtual void showSummary(const StepSummary&) {}
 };
 
 // What a handler ended with, for the CLI's exit status.
@@ -62,6 +83,13 @@ public:
     HandlerResult verificarClick();
     HandlerResult guardarClick();
 
+    // Verificar (where the tab has one) and, with save, Guardar after it, as a dry run: in one
+    // transaction rolled back at the end, the boxes and log lines marked, the rejected rows in a
+    // workbook of their own ("<input>_rechazados_simulacion.xlsx"). The staged rows, their
+    // rejections, the path and the buttons are then put back as they were; the summary says
+    // it was a simulation.
+    HandlerResult simulateClick(bool save);
+
     // "BB" + action + suffix + "Click", the procedure name of the handler's log lines.
     QString handlerName(const QString& action) const;
     // Whether a handler of this tab is running; the window refuses to close meanwhile.
@@ -80,6 +108,8 @@ public:
     bool rejectedRowsUnwritten() const { return m_rejectedUnwritten; }
     // "Los renglones rechazados se escribieron en: " + path.
     static QString rejectedRowsText(const QString& path);
+    // What the steps on the current input came to so far.
+    const StepSummary& summary() const { return m_summary; }
 
 private:
     // The tab's load error: shown and logged as its texts say, the option enabled again.
@@ -95,6 +125,12 @@ private:
     // operator may be editing is never deleted.
     void setAsideRejected(const QString& path, const QString& action);
     void forgetRetriedRows();
+    HandlerResult runVerificar();
+    HandlerResult runGuardar();
+    // Rows the rejections hold for step.
+    int rejectedAt(ImportStep step) const;
+    // Ends a step's summary: its name, the rejected-rows workbook, and the tab told.
+    void finishSummary(const QString& step);
 
     Importer& m_importer;
     TabControls& m_controls;
@@ -103,4 +139,6 @@ private:
     QString m_chosenRejectedPath;
     QString m_rejectedPath;
     bool m_rejectedUnwritten = false;
+    StepSummary m_summary;
+    int m_stagedAfterSave = -1; // rows still staged when the save routine returned; -1: it did not
 };

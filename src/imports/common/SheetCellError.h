@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionErrors.h"
 #include "SheetLoadError.h"
 
 // A cell that must hold a number and does not: the load stops at it. Carries the cell's sheet
@@ -15,8 +16,12 @@ public:
 
     int row() const { return m_row; }
     int column() const { return m_column; }
+    // This cell and every other of the sheet that does not convert either.
+    const ConversionErrors& cells() const { return m_cells; }
+    void setCells(ConversionErrors cells) { m_cells = std::move(cells); }
 
 private:
+    ConversionErrors m_cells;
     int m_row;
     int m_column;
 };

@@ -81,7 +81,12 @@ void SheetLoader::load(const QString& path)
             log.drop(row, std::move(refused));
             continue;
         }
-        checkRequiredNumbers(cells, row);
+        try {
+            checkRequiredNumbers(cells, row);
+        } catch (SheetCellError& bad) {
+            bad.setCells(unreadRequiredNumbers(*sheet, bad.row(), bad.column()));
+            throw;
+        }
         if (isRepeat(cells)) {
             log.drop(row, m_repeat.logText(cells));
             continue;
@@ -194,6 +199,20 @@ void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) c
                 .arg(sheetRow),
             sheetRow, column + 1);
     }
+}
+
+ConversionErrors SheetLoader::unreadRequiredNumbers(const Sheet& sheet, int row, int column) const
+{
+    QList<int> columns;
+    for (int c = 0; c < m_layout.columnCount(); ++c) {
+        if (m_layout.columns[c].rule == CellRule::NumberRequired)
+            columns << c + 1;
+    }
+    const RegionalFormat& format = RegionalFormat::current();
+    return ConversionErrors::scan(
+        sheet, row, column, sheet.lastRow(), columns, [&](int, QStringView text) {
+            return format.parseNumber(CellText::trimmedView(text)).has_value();
+        });
 }
 
 void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionErrors.h"
 #include "SheetLayout.h"
 #include "TextSet.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class Rejections;
+class Sheet;
 class StagingTable;
 
 // A workbook row that repeats an already staged one is dropped and logged, never an error.
@@ -65,6 +67,8 @@ private:
     // Raises SheetCellError for the first NumberRequired cell of the row that does not read,
     // SheetLoadError for a NumberOrBlank one.
     void checkRequiredNumbers(const QStringList& cells, int sheetRow) const;
+    // The required number cell at row and column that did not read, and every other after it.
+    ConversionErrors unreadRequiredNumbers(const Sheet& sheet, int row, int column) const;
     // Notes the NumberOrZeroLogged cells of the row that held something unreadable.
     void noteUnreadNumbers(const QStringList& cells, int sheetRow, QStringList& notes) const;
     // Raises SheetLoadError for the first WholeRequired cell of the row that does not read.

@@ -1,6 +1,7 @@
 #include "CostLoader.h"
 
 #include "CellText.h"
+#include "ConversionErrors.h"
 #include "CostLayout.h"
 #include "ImportSession.h"
 #include "LoadLog.h"
@@ -119,10 +120,22 @@ bool CostLoader::CargarCostos(const QString& ruta)
     } catch (const ConversionFailure& failure) {
         staged.cancel();
         reportProgress(0, 0);
-        MSG_Simple(QStringLiteral("Error al convertir la celda: [%1,%2]")
-                       .arg(failure.row)
-                       .arg(failure.column),
-                   1);
+        // Every other cell that would stop the load too, so the workbook is mended at once.
+        QList<int> columns{Costo + 1, Iva + 1, Ieps + 1};
+        for (int k = 0; k < priceLists; ++k)
+            columns << priceField(k) + 1;
+        const ConversionErrors errors = ConversionErrors::scan(
+            *sheet, failure.row, failure.column, lastRow, columns,
+            [&](int column, QStringView text) {
+                text = CellText::trimmedView(text);
+                if (column > Ieps + 1 && text.isEmpty())
+                    return true;
+                const std::optional<double> value = format.parseNumber(text);
+                return value && (column != Iva + 1 || std::fabs(std::nearbyint(*value)) <=
+                                                          std::numeric_limits<qint32>::max());
+            });
+        MSG_Simple(errors.warningText(), 1);
+        errors.reject(m_rejections);
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "CellText.h"
 #include "ControlsDisabled.h"
+#include "ConversionErrors.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
@@ -111,6 +112,24 @@ public:
             ++row;
         } while (row <= lastRow);
         return std::nullopt;
+    }
+
+    // The cell the judging stopped at and every other number cell of the sheet after it that
+    // does not convert.
+    ConversionErrors badCells(int row, int column, int lastRow) const
+    {
+        QList<int> columns;
+        const int wholeFrom = FixedCount + 1 + m_priceColumns;
+        for (int field = firstNumberField; field <= lastNumberField; ++field)
+            columns << field + 1;
+        for (int c = FixedCount + 1; c < wholeFrom + m_warehouseColumns; ++c)
+            columns << c;
+        return ConversionErrors::scan(
+            m_sheet, row, column, std::max(lastRow, 2), columns, [&](int c, QStringView text) {
+                text = CellText::trimmedView(text);
+                return c >= wholeFrom ? m_format.parseInteger(text).has_value()
+                                      : m_format.parseNumber(text).has_value();
+            });
     }
 
     // Stages the rows judged to be kept and logs the others; returns how many were dropped.
@@ -319,9 +338,9 @@ bool ProductLoader::CargarProductos(const QString& ruta)
 
     SheetLoader loader(m_session, *sheet, m_rejections);
     if (const auto bad = loader.judgeRows(lastRow)) {
-        MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(bad->first) +
-                       QLatin1Char(',') + QString::number(bad->second) + QLatin1Char(']'),
-                   1);
+        const ConversionErrors errors = loader.badCells(bad->first, bad->second, lastRow);
+        MSG_Simple(errors.warningText(), 1);
+        errors.reject(m_rejections);
         return false;
     }
 

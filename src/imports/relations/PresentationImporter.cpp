@@ -148,9 +148,8 @@ bool PresentationImporter::CargarPresentaciones(const QString& ruta)
                                        flag;
                             }});
     } catch (const SheetCellError& bad) {
-        MSG_Simple(QStringLiteral("Error al convertir la celda: [") + QString::number(bad.row()) +
-                       QLatin1Char(',') + QString::number(bad.column()) + QLatin1Char(']'),
-                   1);
+        MSG_Simple(bad.cells().warningText(), 1);
+        bad.cells().reject(m_rejections);
         return false;
     }
     return true;

@@ -240,7 +240,7 @@ private Q_SLOTS:
         f.op.clear();
         controls.nextWorkbook = costWorkbook(f, rows);
         QCOMPARE(workflow.buscarClick(), HandlerResult::Failed);
-        QCOMPARE(f.op.lines(),
+        QCOMPARE(f.op.headlines(),
                  (QStringList{"Advertencia: Error al convertir la celda: " + cell,
                               "Advertencia: Ocurrio un error al cargar los productos."}));
         QCOMPARE(f.session.FDMActuCosto.rowCount(), 1);

@@ -45,14 +45,10 @@ private Q_SLOTS:
              PartyFixture::row(10, {{1, "BETO"}, {7, "rechazado"}, {8, "Secreta2"}}),
              PartyFixture::row(10, {{1, "CARLA"}, {7, "ana"}, {8, "Secreta3"}})});
         const QString rejected = QFileInfo(workbook).dir().filePath("empleados_rechazados.xlsx");
-        const QString offer =
-            "Confirmación: Los renglones rechazados se escribieron en: " + rejected +
-            "\n¿Desea abrirlo ahora?";
         FileDialog::setNextFileName(workbook);
         tab.click("Buscar");
-        QCOMPARE(
-            tab.op.lines(),
-            (QStringList{QStringLiteral("Información: Empleados cargados exitosamente."), offer}));
+        QCOMPARE(tab.op.lines(),
+                 (QStringList{QStringLiteral("Información: Empleados cargados exitosamente.")}));
         QCOMPARE(path->text(), workbook);
         QCOMPARE(grid->rowCount(), 2);
         const int password = tab.session.FDMEmpleado.field(QStringLiteral("Password"));
@@ -72,8 +68,9 @@ private Q_SLOTS:
         QCOMPARE(tab.op.lines(),
                  (QStringList{QStringLiteral("Información: Empleados guardados exitosamente."),
                               QStringLiteral("Advertencia: No se guardaron 1 empleados. Revise la "
-                                             "bitacora para mas información."),
-                              offer}));
+                                             "bitacora para mas información.")}));
+        QVERIFY(tab.openRejected());
+        QCOMPARE(tab.opened, rejected);
         // The refused employee stays in sight, and so does the workbook it came from.
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->index(0, tab.session.FDMEmpleado.field(QStringLiteral("Usuario"))).data(),

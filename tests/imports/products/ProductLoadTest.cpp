@@ -167,7 +167,7 @@ void ProductLoadTest::badCellStopsLoadAndKeepsStagedRows()
     const QString path = f.workbook({f.cells("K2", "DOS"), bad, f.cells("K4", "CUATRO")});
     QVERIFY(!f.importer().load(path));
 
-    QCOMPARE(f.op.lines(),
+    QCOMPARE(f.op.headlines(),
              QStringList{
                  QStringLiteral("Advertencia: Error al convertir la celda: [3,%1]").arg(column)});
     QCOMPARE(f.stagedDescriptions(), QStringList{"PREVIO"});
@@ -193,7 +193,7 @@ void ProductLoadTest::emptyRowsStopTheLoad()
         rows = {f.cells("K2", "DOS"), QStringList(26), f.cells("K4", "CUATRO")};
     QVERIFY(!f.importer().load(f.workbook(rows)));
     QCOMPARE(
-        f.op.lines(),
+        f.op.headlines(),
         QStringList{QStringLiteral("Advertencia: Error al convertir la celda: [%1,12]").arg(row)});
 }
 
@@ -241,7 +241,7 @@ void ProductLoadTest::numberIsCheckedBeforeDropRules()
     row[3] = QString();            // empty group: would be dropped...
     row[13] = QStringLiteral("x"); // ...but its IEPS stops the load first
     QVERIFY(!f.importer().load(f.workbook({row})));
-    QCOMPARE(f.op.lines(), QStringList{"Advertencia: Error al convertir la celda: [2,14]"});
+    QCOMPARE(f.op.headlines(), QStringList{"Advertencia: Error al convertir la celda: [2,14]"});
     QVERIFY(f.log("CargarProductos").isEmpty());
 }
 

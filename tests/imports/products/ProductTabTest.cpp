@@ -54,8 +54,10 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
     writeWorkbook(narrow, {QStringList(25, "X")});
     FileDialog::setNextFileName(narrow);
     tab.click("Buscar");
+    // The seed's text, then the counts.
     QCOMPARE(tab.op.lines(), QStringList{"Advertencia: El número de columnas no coinciden y/o los "
-                                         "nombres son incorrectos. Revise su formato de Excel. "});
+                                         "nombres son incorrectos. Revise su formato de Excel. "
+                                         "Se esperaban 26 columnas; el libro tiene 25."});
     QVERIFY(satCheck->isEnabled());
     QCOMPARE(grid->rowCount(), 0);
 
@@ -78,16 +80,17 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
                              row("K1", "MEDIO", "01010101"), row("K4", "BETA", "50202306"),
                              row("K7", "REFRESCO COLA 600 ML", "01010101"), gama});
     const QString rejected = QDir(tab.store.folder()).filePath("productos_rechazados.xlsx");
-    const QString offer = "Confirmación: Los renglones rechazados se escribieron en: " + rejected +
-                          "\n¿Desea abrirlo ahora?";
     tab.opened.clear();
     tab.op.clear();
     FileDialog::setNextFileName(workbook);
     tab.click("Buscar");
     QCOMPARE(tab.op.lines(), (QStringList{"Advertencia: Se eliminaron 2 productos. Revise la "
                                           "bitacora para mas información.",
-                                          "Información: Productos cargados exitosamente.", offer}));
-    QVERIFY(tab.opened.isEmpty()); // the operator said No
+                                          "Información: Productos cargados exitosamente."}));
+    // No box offers the rejected rows: the summary does, until the next step.
+    QCOMPARE(tab.summary(), QStringLiteral("Buscar: 4 cargados, 2 quitados, 0 guardados, 0 "
+                                           "rechazados por la base de datos."));
+    QVERIFY(tab.opened.isEmpty());
     // Sheet 1 holds the template's header and the cells as written, blanks included.
     QCOMPARE(RejectedRowsFile::rows(rejected).size(), 3);
     QCOMPARE(RejectedRowsFile::rows(rejected).at(0), layout);
@@ -101,17 +104,22 @@ void ProductTabTest::fromTemplateToAPartlyRefusedSave()
 
     tab.op.clear();
     tab.click("Verificar");
-    QCOMPARE(tab.op.lines(), (QStringList{"Información: Verificacion terminada", offer}));
+    QCOMPARE(tab.op.lines(), (QStringList{"Información: Verificacion terminada"}));
+    QCOMPARE(tab.summary(), QStringLiteral("Verificar: 4 cargados, 3 quitados, 0 guardados, 0 "
+                                           "rechazados por la base de datos."));
     QCOMPARE(grid->rowCount(), 3);
     QVERIFY(tab.button("Guardar")->isEnabled());
 
     tab.op.clear();
-    tab.op.queueAnswer(true);
     tab.click("Guardar");
     QCOMPARE(tab.op.lines(), (QStringList{"Información: Productos guardados exitosamente.",
                                           "Advertencia: No se guardaron 1 productos. Revise la "
-                                          "bitacora para mas información.",
-                                          offer}));
+                                          "bitacora para mas información."}));
+    // REFRESCO COLA 600 ML was in the store already; BETA was refused.
+    QCOMPARE(tab.summary(), QStringLiteral("Guardar: 4 cargados, 4 quitados, 1 guardados, 1 "
+                                           "rechazados por la base de datos."));
+    QVERIFY(tab.opened.isEmpty());
+    QVERIFY(tab.openRejected());
     QCOMPARE(tab.opened, rejected);
     // The refused product stays in sight with its reason, and so does the workbook it came
     // from.

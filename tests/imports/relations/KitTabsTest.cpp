@@ -126,9 +126,10 @@ private Q_SLOTS:
             tab.store.folder(), QStringLiteral("angosto"), {PartyFixture::header(3)});
         FileDialog::setNextFileName(narrow);
         tab.click("Buscar");
-        QCOMPARE(shown(tab.op), QStringList{QStringLiteral(
-                                    "Advertencia: El número de columnas no coinciden y/o los "
-                                    "nombres son incorrectos. Revise su formato de Excel. ")});
+        QCOMPARE(shown(tab.op).size(), 1);
+        QVERIFY(shown(tab.op).first().startsWith(
+            QStringLiteral("Advertencia: El número de columnas no coinciden y/o los nombres son "
+                           "incorrectos. Revise su formato de Excel. Se esperaban ")));
         QVERIFY(!tab.button("Verificar")->isEnabled());
 
         // The template as written saves on the demo store.

@@ -160,7 +160,7 @@ private Q_SLOTS:
             QCOMPARE(staged(f.session.FDMPresentacion), QStringList{"A/PAQ/1/S"});
             return;
         }
-        QCOMPARE(f.op.lines(),
+        QCOMPARE(f.op.headlines(),
                  QStringList{QStringLiteral("Advertencia: Error al convertir la celda: [3,3]")});
         QCOMPARE(staged(f.session.FDMPresentacion), QStringList{"PREVIO/PZA/0/S"});
         QVERIFY(f.loggedTexts(QStringLiteral("CargarPresentaciones")).isEmpty());

@@ -33,7 +33,7 @@ private Q_SLOTS:
             tab.store.folder(), QStringLiteral("mala"),
             {PartyFixture::header(6), {"ACE1L", "CAJA", "doce", "C1", "S", "CAJA"}}));
         tab.click("Buscar");
-        QCOMPARE(tab.op.lines(),
+        QCOMPARE(tab.op.headlines(),
                  (QStringList{QStringLiteral("Advertencia: Error al convertir la celda: [2,3]"),
                               QStringLiteral("Advertencia: Ocurrio un error al cargar las "
                                              "presentaciones.")}));
