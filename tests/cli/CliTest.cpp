@@ -164,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 128 + signal);
         const QRegularExpressionMatch report =
             QRegularExpression("\nSe detuvo a peticion del usuario: (\\d+) guardados, (\\d+) "
-                               "pendientes\\.\n$")
+                               "pendientes\\.\nResumen: [^\n]*, \\1 guardados[^\n]*; detenido a "
+                               "petición del usuario\\.\n$")
                 .match(err);
         QVERIFY2(report.hasMatch(), qPrintable(err));
         const int saved = report.captured(1).toInt();
@@ -879,7 +880,8 @@ private Q_SLOTS:
         QVERIFY2(second.status == secondStatus, qPrintable(second.err));
         QVERIFY(todaysLog(dir.path()).contains(logged));
         if (kind == QLatin1String("caracteristicas"))
-            QVERIFY2(!second.err.contains(QStringLiteral("rechazados")), qPrintable(second.err));
+            QVERIFY2(!second.err.contains(QStringLiteral("Los renglones rechazados")),
+                     qPrintable(second.err));
     }
 };
 

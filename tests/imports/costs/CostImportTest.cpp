@@ -2,6 +2,8 @@
 #include "CostLayout.h"
 #include "CostSaver.h"
 #include "ProductFixture.h"
+#include "RejectedRowsFile.h"
+#include "RejectedRowsWorkbook.h"
 #include "Sheet.h"
 #include "StoreStatement.h"
 
@@ -240,9 +242,14 @@ private Q_SLOTS:
         f.op.clear();
         controls.nextWorkbook = costWorkbook(f, rows);
         QCOMPARE(workflow.buscarClick(), HandlerResult::Failed);
-        QCOMPARE(f.op.headlines(),
-                 (QStringList{"Advertencia: Error al convertir la celda: " + cell,
-                              "Advertencia: Ocurrio un error al cargar los productos."}));
+        // The bad cells go back to the operator in a workbook of their own.
+        const QString rejected = RejectedRowsWorkbook::pathBeside(controls.nextWorkbook);
+        QCOMPARE(
+            f.op.headlines(),
+            (QStringList{"Advertencia: Error al convertir la celda: " + cell,
+                         "Advertencia: Ocurrio un error al cargar los productos.",
+                         "Información: Los renglones rechazados se escribieron en: " + rejected}));
+        QCOMPARE(RejectedRowsFile::reasons(rejected).size(), 2); // the heading and the row
         QCOMPARE(f.session.FDMActuCosto.rowCount(), 1);
         QCOMPARE(f.session.FDMActuCosto.textAt(0, CostLayout::Descripcion),
                  QStringLiteral("ANTES"));
