@@ -74,8 +74,9 @@ int main(int argc, char* argv[])
     ImportSession session;
     MainWindow window(session);
     gui.setParent(&window);
-    gui.setProgressDisplay(
-        [&window](qint64 done, qint64 total) { window.showProgress(done, total); });
+    gui.setProgressDisplay([&window](const QString& step, qint64 done, qint64 total) {
+        window.showProgress(step, done, total);
+    });
     new SignalCloser(window); // before the connection: it puts the handlers back after attaching
     if (!window.FormCreate())
         return 1;

@@ -46,14 +46,14 @@ void GuiOperator::showProgress(qint64 done, qint64 total)
         return;
     if (total <= 0) {
         if (m_progressShown)
-            m_progressDisplay(0, 0);
+            m_progressDisplay(m_step, 0, 0);
         m_progressShown = false;
         return;
     }
     // Ten updates a second move the bar smoothly; one per row would cost more than the rows.
     if (m_progressShown && m_sinceProgress.elapsed() < 100 && done < total)
         return;
-    m_progressDisplay(done, total);
+    m_progressDisplay(m_step, done, total);
     m_progressShown = true;
     m_sinceProgress.start();
 }

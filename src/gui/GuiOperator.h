@@ -14,8 +14,9 @@ class GuiOperator : public OperatorInterface
 public:
     explicit GuiOperator(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
-    // Where progress is shown (the window's status bar).
-    void setProgressDisplay(std::function<void(qint64 done, qint64 total)> display)
+    // Where progress is shown (the window's pbBarra), with the step it belongs to.
+    void
+    setProgressDisplay(std::function<void(const QString& step, qint64 done, qint64 total)> display)
     {
         m_progressDisplay = std::move(display);
     }
@@ -25,11 +26,13 @@ public:
     void setBusy(bool busy) override;
     void processEvents() override;
     void showProgress(qint64 done, qint64 total) override;
+    void setProgressStep(const QString& step) override { m_step = step; }
 
 private:
     QWidget* m_parent;
     QElapsedTimer m_sinceEvents;
-    std::function<void(qint64, qint64)> m_progressDisplay;
+    std::function<void(const QString&, qint64, qint64)> m_progressDisplay;
+    QString m_step;
     QElapsedTimer m_sinceProgress;
     bool m_progressShown = false;
 };

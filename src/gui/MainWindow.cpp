@@ -6,15 +6,16 @@
 #include "ImportTab.h"
 #include "Importer.h"
 #include "MessageBox.h"
+#include "Messages.h"
+#include "SignalCloser.h"
+#include "StagingTable.h"
 #include "StopRequest.h"
 #include "TrevasolError.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -47,13 +48,11 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
     m_bar->setFixedHeight(24);
     m_bar->setTextVisible(false);
     m_bar->setValue(0);
-    buildStatusBar(background);
 
     auto* inner = new QVBoxLayout(background);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addWidget(m_pages, 1);
-    inner->addWidget(m_status);
     inner->addWidget(m_bar);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -64,33 +63,55 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void MainWindow::buildStatusBar(QWidget* parent)
+namespace {
+
+// "1 h 05 min", "3 min 20 s", "45 s".
+QString timeLeft(qint64 seconds)
 {
-    m_status = new QStatusBar(parent);
-    m_status->setObjectName(QStringLiteral("sbEstado"));
-    m_status->setSizeGripEnabled(false);
-    m_progressText = new QLabel(m_status);
-    m_progressText->setObjectName(QStringLiteral("lblProgreso"));
-    m_progressBar = new QProgressBar(m_status);
-    m_progressBar->setObjectName(QStringLiteral("pbProgreso"));
-    m_progressBar->setTextVisible(false);
-    // Per mille, so that any row count fits the bar's range.
-    m_progressBar->setRange(0, 1000);
-    m_status->addWidget(m_progressText);
-    m_status->addWidget(m_progressBar, 1);
-    m_status->hide();
+    if (seconds >= 3600)
+        return QStringLiteral("%1 h %2 min")
+            .arg(seconds / 3600)
+            .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'));
+    if (seconds >= 60)
+        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("%1 s").arg(seconds);
 }
 
-void MainWindow::showProgress(qint64 done, qint64 total)
+} // namespace
+
+void MainWindow::showProgress(const QString& step, qint64 done, qint64 total)
 {
     if (total <= 0) {
-        m_status->hide();
+        m_bar->setValue(0);
+        m_bar->setTextVisible(false);
+        m_progressTotal = 0;
+        m_progressClock.invalidate();
         return;
     }
+    if (total != m_progressTotal || !m_progressClock.isValid() || done == 0) {
+        m_progressTotal = total;
+        m_progressClock.start();
+    }
     done = qBound<qint64>(0, done, total);
-    m_progressText->setText(QStringLiteral("%1 de %2").arg(done).arg(total));
-    m_progressBar->setValue(int(done * 1000 / total));
-    m_status->show();
+    QString tab;
+    for (int page = 0; page < m_tabs.size() && tab.isEmpty(); ++page) {
+        if (m_tabs.at(page)->workflow().isRunning())
+            tab = m_pages->tabText(page);
+    }
+    QString text = QStringLiteral("%1 de %2").arg(done).arg(total);
+    if (!step.isEmpty())
+        text = step + QStringLiteral(": ") + text;
+    if (!tab.isEmpty())
+        text = tab + QStringLiteral(" — ") + text;
+    // Told once the rate has settled for a couple of seconds.
+    const qint64 elapsed = m_progressClock.elapsed();
+    if (elapsed >= 2000 && done > 0 && done < total)
+        text += QStringLiteral(" — quedan ") + timeLeft((total - done) * elapsed / done / 1000 + 1);
+    // Per mille, so that any row count fits the bar's range.
+    m_bar->setRange(0, 1000);
+    m_bar->setValue(int(done * 1000 / total));
+    m_bar->setFormat(text);
+    m_bar->setTextVisible(true);
 }
 
 bool MainWindow::FormCreate()
@@ -130,8 +151,35 @@ bool MainWindow::anyHandlerRunning() const
     return false;
 }
 
+bool MainWindow::closeConfirmed()
+{
+    // A signal closes without asking, as does the close the window held back for a step.
+    if (SignalCloser::isClosing() || m_closePending)
+        return true;
+    if (anyHandlerRunning())
+        return MSG_Simple(QStringLiteral("Se detendra al terminar el registro en curso.\n"
+                                         "¿Desea cerrar la ventana?"),
+                          2);
+    QStringList unsaved;
+    for (int page = 0; page < m_tabs.size(); ++page) {
+        const int rows = m_tabs.at(page)->workflow().importer().staging().rowCount();
+        if (rows > 0)
+            unsaved << QStringLiteral("%1: %2").arg(m_pages->tabText(page)).arg(rows);
+    }
+    if (unsaved.isEmpty())
+        return true;
+    return MSG_Simple(QStringLiteral("Hay renglones cargados que no se han guardado (%1).\n"
+                                     "¿Desea cerrar la ventana de todos modos?")
+                          .arg(unsaved.join(QStringLiteral(", "))),
+                      2);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_closed && !closeConfirmed()) {
+        event->ignore();
+        return;
+    }
     // A long routine is turning the event loop: closing the connection under it would pull
     // the store away mid-row, so the close waits for the routine, and a save or verification
     // is asked to end at its next record boundary rather than run to its last row.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
 class ImportSession;
 class ImportTab;
-class QLabel;
 class QProgressBar;
-class QStatusBar;
 class QTabWidget;
 
 // The main window (FPrincipal): nine import tabs in page order over the progress bar. It holds
@@ -28,24 +27,25 @@ public:
     ImportTab* tab(int page) const { return m_tabs.value(page); }
     QTabWidget* pages() const { return m_pages; }
 
-    // How far the running Buscar, Verificar or Guardar has gone, in the status bar: "done de
-    // total" and a bar. Total 0 hides it.
-    void showProgress(qint64 done, qint64 total);
+    // How far the running Buscar, Verificar or Guardar has gone, in pbBarra: its tab, the
+    // step, "done de total" and, once it can be told, the time left. Total 0 empties the bar.
+    void showProgress(const QString& step, qint64 done, qint64 total);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool anyHandlerRunning() const;
-    void buildStatusBar(QWidget* parent);
+    // Whether the operator lets the window close: asked while a step runs and while rows are
+    // staged that were not saved.
+    bool closeConfirmed();
     void FormClose();
 
     ImportSession& m_session;
-    QTabWidget* m_pages = nullptr;  // pgcOpciones
-    QProgressBar* m_bar = nullptr;  // pbBarra, never moved by an operation
-    QStatusBar* m_status = nullptr; // shown only while a long step reports progress
-    QLabel* m_progressText = nullptr;
-    QProgressBar* m_progressBar = nullptr;
+    QTabWidget* m_pages = nullptr; // pgcOpciones
+    QProgressBar* m_bar = nullptr; // pbBarra, never moved by an operation
+    QElapsedTimer m_progressClock; // since the running step's first report
+    qint64 m_progressTotal = 0;
     QList<ImportTab*> m_tabs;
     bool m_closePending = false;
     bool m_closed = false;

@@ -7,11 +7,13 @@
 #include "GuiOperator.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
+#include "ImportWorkflow.h"
 #include "IniFile.h"
 #include "MessageBox.h"
 #include "ProductFixture.h"
 #include "QuartzStyle.h"
 #include "RecordingOperator.h"
+#include "RejectedRowsFile.h"
 #include "SignalCloser.h"
 #include "StagingTable.h"
 #include "StopRequest.h"
@@ -22,18 +24,57 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <csignal>
+
+namespace {
+
+// Does something once, at a given turn of the event loop of a long step.
+struct ActingOperator : RecordingOperator
+{
+    int actAt = 0;
+    std::function<void()> act;
+    void processEvents() override
+    {
+        RecordingOperator::processEvents();
+        if (eventsProcessed() == actAt)
+            act();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Stages count products whose key and description start with prefix.
+void stageProducts(ProductFixture& f, const QString& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        f.stage(
+            f.cells(prefix + QString::number(i), prefix + QLatin1Char(' ') + QString::number(i)));
+}
+
+// How many of them the store holds.
+int storedProducts(ProductFixture& f, const QString& prefix)
+{
+    return f.store
+        .scalar(QStringLiteral("select count(*) from \"Productos\" p where p.\"Descripcion\" "
+                               "starting '%1'")
+                    .arg(prefix))
+        .toInt();
+}
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -114,6 +155,7 @@ private Q_SLOTS:
 
         FileDialog::setNextFileName(workbook);
         bool heldOpen = false;
+        op.queueAnswer(true);
         QTimer::singleShot(0, &window, [&] {
             window.close(); // arrives while the loader turns the event loop
             heldOpen = window.isVisible() && session.FDCConexion.isOpen();
@@ -124,19 +166,25 @@ private Q_SLOTS:
         QCOMPARE(session.FDMDatos.rowCount(), 1);
         QVERIFY(
             op.lines().contains(QStringLiteral("Información: Productos cargados exitosamente.")));
+        // Asked once, while the step ran; the rows it staged did not ask again.
+        QCOMPARE(op.lines().filter(QStringLiteral("Confirmación: ")),
+                 QStringList{"Confirmación: Se detendra al terminar el registro en curso.\n"
+                             "¿Desea cerrar la ventana?"});
         QVERIFY(!window.isVisible());
         QVERIFY(!session.FDCConexion.isOpen());
     }
 
-    // Buscar of a long workbook shows "done de total" and a bar in the status bar while it
-    // runs, and hides them at the end; pbBarra stays where it was.
-    void theStatusBarShowsHowFarALoadHasGone()
+    // Buscar of a long workbook shows its tab, step and "done de total" in pbBarra while it
+    // runs, and empties it at the end; nothing on screen moves meanwhile.
+    void pbBarraShowsHowFarALoadHasGone()
     {
         struct Sample
         {
-            bool shown;
             QString text;
             int value;
+            QRect bar;
+            QPoint guardar;
+            bool buscarEnabled;
         };
         struct SamplingOperator : GuiOperator
         {
@@ -153,18 +201,23 @@ private Q_SLOTS:
         SamplingOperator op;
         setOperator(&op);
         op.setParent(&window);
-        op.setProgressDisplay([&](qint64 done, qint64 total) { window.showProgress(done, total); });
+        op.setProgressDisplay([&](const QString& step, qint64 done, qint64 total) {
+            window.showProgress(step, done, total);
+        });
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QVERIFY(window.FormCreate());
         window.show();
 
-        auto* status = window.findChild<QStatusBar*>(QStringLiteral("sbEstado"));
-        auto* text = window.findChild<QLabel*>(QStringLiteral("lblProgreso"));
-        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("pbProgreso"));
-        QVERIFY(status && text && bar);
-        QVERIFY(status->isHidden());
+        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("pbBarra"));
+        auto* guardar = window.findChild<QPushButton*>(QStringLiteral("BBGuardarClien"));
+        auto* buscar = window.findChild<QPushButton*>(QStringLiteral("BBBuscarClien"));
+        QVERIFY(window.findChildren<QProgressBar*>().size() == 1);
         QList<Sample> samples;
-        op.sample = [&] { samples.append({!status->isHidden(), text->text(), bar->value()}); };
+        const auto take = [&] {
+            return Sample{bar->isTextVisible() ? bar->text() : QString(), bar->value(),
+                          bar->geometry(), guardar->mapTo(&window, QPoint()), buscar->isEnabled()};
+        };
+        op.sample = [&] { samples.append(take()); };
 
         const int rows = 40;
         const QString workbook = store.folder() + QStringLiteral("/clientes.xlsx");
@@ -179,23 +232,29 @@ private Q_SLOTS:
             writer.save();
         }
         window.pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        const Sample before = take();
         FileDialog::setNextFileName(workbook);
-        window.findChild<QPushButton*>(QStringLiteral("BBBuscarClien"))->click();
+        buscar->click();
         MessageBox::setNextAnswer(QMessageBox::NoButton);
         setOperator(nullptr);
         QCOMPARE(session.FDMClientes.rowCount(), rows);
 
-        const QString all = QStringLiteral("%1 de %1").arg(rows);
         QVERIFY(!samples.isEmpty());
-        QVERIFY(std::any_of(samples.cbegin(), samples.cend(), [&](const Sample& s) {
-            return s.shown && s.text == QStringLiteral("0 de %1").arg(rows) && s.value == 0;
-        }));
-        QVERIFY(std::any_of(samples.cbegin(), samples.cend(), [&](const Sample& s) {
-            return s.shown && s.text == all && s.value == bar->maximum();
-        }));
-        QVERIFY(!samples.last().shown);
-        QVERIFY(status->isHidden());
-        QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("pbBarra"))->value(), 0);
+        const auto shown = [&](const QString& text, int value) {
+            return std::any_of(samples.cbegin(), samples.cend(),
+                               [&](const Sample& s) { return s.text == text && s.value == value; });
+        };
+        QVERIFY(shown(QStringLiteral("Clientes — Buscar: 0 de %1").arg(rows), 0));
+        QVERIFY(shown(QStringLiteral("Clientes — Buscar: %1 de %1").arg(rows), bar->maximum()));
+        QVERIFY(samples.last().text.isEmpty());
+        for (const Sample& s : samples) {
+            QCOMPARE(s.bar, before.bar);
+            QCOMPARE(s.guardar, before.guardar);
+            QVERIFY(!s.buscarEnabled); // a step's tab does nothing else meanwhile
+        }
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(buscar->isEnabled());
     }
 
     // Closing the window (or SIGTERM, which closes it the same way) while Guardar runs ends the
@@ -210,28 +269,16 @@ private Q_SLOTS:
     void aCloseDuringASaveStopsItAtTheNextRecord()
     {
         QFETCH(bool, bySignal);
-        struct ClosingOperator : RecordingOperator
-        {
-            int closeAt = 0;
-            std::function<void()> close;
-            void processEvents() override
-            {
-                RecordingOperator::processEvents();
-                if (eventsProcessed() == closeAt)
-                    close();
-                QCoreApplication::processEvents();
-            }
-        };
         ProductFixture f;
         const int products = 20;
-        for (int i = 0; i < products; ++i)
-            f.stage(f.cells(QStringLiteral("CIERRE%1").arg(i), QStringLiteral("CIERRE %1").arg(i)));
-        ClosingOperator op;
+        stageProducts(f, QStringLiteral("CIERRE"), products);
+        ActingOperator op;
         MainWindow window(f.session);
         new SignalCloser(window);
         window.show();
-        op.closeAt = 10; // during the second product
-        op.close = [&] {
+        op.actAt = 10;        // during the second product
+        op.queueAnswer(true); // a signal asks nothing
+        op.act = [&] {
             if (bySignal)
                 std::raise(SIGTERM);
             else
@@ -241,10 +288,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!f.session.FDCConexion.isOpen());
-        const int saved = f.store
-                              .scalar(QStringLiteral("select count(*) from \"Productos\" p "
-                                                     "where p.\"Descripcion\" starting 'CIERRE'"))
-                              .toInt();
+        const int saved = storedProducts(f, QStringLiteral("CIERRE"));
         QVERIFY2(saved > 0 && saved < products, qPrintable(QString::number(saved)));
         QCOMPARE(f.staged().rowCount(), products - saved);
         QVERIFY(
@@ -264,6 +308,253 @@ private Q_SLOTS:
             "cp.\"Costo\" where c.\"Producto\" = p.\"Producto\") <> 2)");
         QCOMPARE(f.store.scalar(incomplete).toInt(), 0);
         QVERIFY(!StopRequest::isRequested());
+        QCOMPARE(op.lines().filter(QStringLiteral("Confirmación: ")).size(), bySignal ? 0 : 1);
+    }
+
+    // Detener ends a save at the next whole product: the window stays, the products not reached
+    // stay staged for the next Guardar, and the next step is not stopped.
+    void detenerStopsASaveAtTheNextRecord()
+    {
+        ProductFixture f;
+        const int products = 20;
+        stageProducts(f, QStringLiteral("ALTO"), products);
+        ActingOperator op;
+        MainWindow window(f.session);
+        window.show();
+        auto* detener = window.findChild<QPushButton*>(QStringLiteral("btnDetener"));
+        auto* guardar = window.findChild<QPushButton*>(QStringLiteral("BBGuardar"));
+        QVERIFY(detener && detener->isHidden());
+        bool detenerShown = false;
+        bool guardarEnabled = true;
+        op.actAt = 10;
+        op.act = [&] {
+            detenerShown = detener->isVisible() && detener->isEnabled();
+            guardarEnabled = guardar->isEnabled();
+            detener->click();
+        };
+        window.tab(0)->setButtonEnabled(TabButton::Guardar, true);
+        guardar->click();
+
+        QVERIFY(detenerShown);
+        QVERIFY(!guardarEnabled);
+        QVERIFY(window.isVisible());
+        QVERIFY(!StopRequest::isRequested());
+        QVERIFY(detener->isHidden());
+        QVERIFY(guardar->isEnabled());
+        const int saved = storedProducts(f, QStringLiteral("ALTO"));
+        QVERIFY2(saved > 0 && saved < products, qPrintable(QString::number(saved)));
+        QCOMPARE(f.staged().rowCount(), products - saved);
+        const QString summary = window.findChild<QLabel*>(QStringLiteral("lblResumen"))->text();
+        QVERIFY2(summary.startsWith(
+                     QStringLiteral("Guardar: 0 cargados, 0 quitados, %1 guardados").arg(saved)) &&
+                     summary.contains(QStringLiteral("detenido a petición del usuario")),
+                 qPrintable(summary));
+
+        // The rest saves on the next Guardar.
+        guardar->click();
+        QCOMPARE(f.staged().rowCount(), 0);
+    }
+
+    // Closing asks while rows are staged that were not saved; a window with none closes at once.
+    void closingWithUnsavedRowsAsks_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing staged") << false << false << true;
+        QTest::newRow("staged, No") << true << false << false;
+        QTest::newRow("staged, Yes") << true << true << true;
+    }
+    void closingWithUnsavedRowsAsks()
+    {
+        QFETCH(bool, staged);
+        QFETCH(bool, answer);
+        QFETCH(bool, closes);
+        ProductFixture f;
+        if (staged)
+            f.stage(f.cells(QStringLiteral("K1"), QStringLiteral("UNO")));
+        MainWindow window(f.session);
+        window.show();
+        f.op.queueAnswer(answer);
+        window.close();
+        QCOMPARE(!window.isVisible(), closes);
+        QCOMPARE(f.session.FDCConexion.isOpen(), !closes);
+        const QStringList asked = f.op.lines();
+        if (staged)
+            QCOMPARE(asked, QStringList{"Confirmación: Hay renglones cargados que no se han "
+                                        "guardado (Productos: 1).\n¿Desea cerrar la ventana de "
+                                        "todos modos?"});
+        else
+            QVERIFY(asked.isEmpty());
+    }
+
+    // With "Simular" Guardar verifies and saves in a transaction that is undone: the store and
+    // the staged rows stay as they were, the boxes and the summary say it was a simulation.
+    void aSimulatedSaveLeavesEveryTableAsItWas()
+    {
+        ProductFixture f;
+        f.stage(f.cells(QStringLiteral("S1"), QStringLiteral("SIMULADO UNO")));
+        f.stage(f.cells(QStringLiteral("S2"), QStringLiteral("SIMULADO DOS")));
+        QStringList newGroup = f.cells(QStringLiteral("S3"), QStringLiteral("SIMULADO TRES"));
+        newGroup[3] = QStringLiteral("GRUPO SIMULADO"); // Verificar would create it
+        f.stage(newGroup);
+        const QString count = QStringLiteral(
+            "select (select count(*) from \"Productos\") || '/' || (select count(*) from "
+            "\"Grupos\") || '/' || (select count(*) from \"Costos\") from rdb$database");
+        const QString storeBefore = f.store.scalar(count).toString();
+        const QStringList stagedBefore = f.stagedDescriptions();
+        MainWindow window(f.session);
+        window.show();
+        auto* simular = window.findChild<QCheckBox*>(QStringLiteral("chkSimular"));
+        auto* guardar = window.findChild<QPushButton*>(QStringLiteral("BBGuardar"));
+        QVERIFY(simular && guardar);
+        window.tab(0)->setButtonEnabled(TabButton::Guardar, false);
+        QVERIFY(!guardar->isEnabled());
+        simular->setChecked(true); // a simulated Guardar verifies first: rows are enough
+        QVERIFY(guardar->isEnabled());
+        guardar->click();
+
+        QCOMPARE(f.store.scalar(count).toString(), storeBefore);
+        QCOMPARE(f.stagedDescriptions(), stagedBefore);
+        QVERIFY(!window.tab(0)->isButtonEnabled(TabButton::Guardar));
+        QVERIFY(!f.op.lines().isEmpty());
+        for (const QString& line : f.op.lines())
+            QVERIFY2(line.contains(QStringLiteral(": [SIMULACION] ")), qPrintable(line));
+        const QString summary = window.findChild<QLabel*>(QStringLiteral("lblResumen"))->text();
+        QVERIFY2(
+            summary.startsWith(QStringLiteral("Guardar: 0 cargados, 0 quitados, 3 guardados")) &&
+                summary.endsWith(QStringLiteral("(simulación: no se guardó nada).")),
+            qPrintable(summary));
+        QVERIFY(f.store.logText().contains(QStringLiteral("[SIMULACION] ")));
+        simular->setChecked(false);
+        QVERIFY(!guardar->isEnabled());
+    }
+
+    // Every cell that cannot be converted is told at once: the first as it always was, then its
+    // column, row and value, then the others (the first ten in the box); every row goes to the
+    // rejected-rows workbook with its reasons, and nothing is staged.
+    void everyCellThatDoesNotConvertIsToldAtOnce()
+    {
+        ProductFixture f;
+        MainWindow window(f.session);
+        QList<QStringList> rows;
+        for (int i = 0; i < 12; ++i) {
+            QStringList row =
+                f.cells(QStringLiteral("K%1").arg(i), QStringLiteral("MAL %1").arg(i));
+            row[11] = QStringLiteral("x%1").arg(i); // COSTO, column L
+            rows << row;
+        }
+        rows[1][12] = QString(); // IVA of row 3 empty as well
+        rows << f.cells(QStringLiteral("BIEN"), QStringLiteral("BIEN"));
+        const QString workbook = f.workbook(rows);
+        FileDialog::setNextFileName(workbook);
+        window.findChild<QPushButton*>(QStringLiteral("BBBuscar"))->click();
+
+        QCOMPARE(f.staged().rowCount(), 0);
+        const QStringList boxes = f.op.lines().filter(QStringLiteral("Error al convertir"));
+        QCOMPARE(boxes.size(), 1);
+        const QStringList lines = boxes.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral("Advertencia: Error al convertir la celda: [2,12]"));
+        const QString costo = f.header().at(11);
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("Columna L (%1), renglón 2: «x0» no es un número.").arg(costo));
+        QCOMPARE(lines.at(5), QStringLiteral("Columna M (%1), renglón 3: la celda está vacía.")
+                                  .arg(f.header().at(12)));
+        QCOMPARE(lines.filter(QStringLiteral("Columna ")).size(), 10);
+        QVERIFY(boxes.first().contains(QStringLiteral("… y 3 más.")));
+
+        const QString rejected =
+            QFileInfo(workbook).absolutePath() + QStringLiteral("/productos_rechazados.xlsx");
+        QCOMPARE(RejectedRowsFile::rows(rejected).size(), 1 + 12);
+        const QList<QStringList> reasons = RejectedRowsFile::reasons(rejected);
+        QCOMPARE(reasons.size(), 1 + 12);
+        QVERIFY(reasons.at(2).last().contains(QStringLiteral("Columna L")) &&
+                reasons.at(2).last().contains(QStringLiteral("Columna M")));
+        auto* open = window.findChild<QPushButton*>(QStringLiteral("btnAbrirRechazados"));
+        QVERIFY(!open->isHidden());
+        QVERIFY(
+            window.findChild<QLabel*>(QStringLiteral("lblResumen"))
+                ->text()
+                .contains(QStringLiteral("12 renglones con celdas que no se pudieron convertir")));
+    }
+
+    // The grid numbers each row as the workbook does, sizes its columns within bounds, counts
+    // its rows, and its filter keeps the rows holding a text in any column, whatever its case.
+    void theGridShowsWorkbookRowsAndFiltersThem_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("headers"); // the row headers left
+        QTest::addColumn<QString>("count");
+        // The grid keeps the staging table's order, by description.
+        QTest::newRow("no filter") << QString() << QStringList{"4", "2", "5"} << "3 renglones";
+        QTest::newRow("a description, any case")
+            << "gato" << QStringList{"4"} << "1 de 3 renglones";
+        QTest::newRow("a key") << "K5" << QStringList{"5"} << "1 de 3 renglones";
+        QTest::newRow("nothing") << "ZZZ" << QStringList{} << "0 de 3 renglones";
+    }
+    void theGridShowsWorkbookRowsAndFiltersThem()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, headers);
+        QFETCH(QString, count);
+        ProductFixture f;
+        MainWindow window(f.session);
+        // Row 3 repeats row 2 and is dropped: the others keep their workbook numbers.
+        const QString workbook =
+            f.workbook({f.cells("K2", "PERRO"), f.cells("K2", "PERRO"),
+                        f.cells("K4", "EL GATO NEGRO Y LARGO"), f.cells("K5", "RATON")});
+        FileDialog::setNextFileName(workbook);
+        window.findChild<QPushButton*>(QStringLiteral("BBBuscar"))->click();
+        QCOMPARE(f.staged().rowCount(), 3);
+
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGProductos"));
+        window.findChild<QLineEdit*>(QStringLiteral("edtFiltro"))->setText(filter);
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->headerData(row, Qt::Vertical).toString();
+        QCOMPARE(shown, headers);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblRenglones"))->text(), count);
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const int width = grid->columnWidth(column);
+            QVERIFY2(width >= 60 && width <= 700, qPrintable(QString::number(width)));
+        }
+    }
+
+    // At the window's size, with its style, every tab's caption is whole: no scroll arrows.
+    void everyTabIsVisibleAtTheDefaultSize()
+    {
+        QVERIFY(applyQuartzStyle(*qApp));
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        QApplication::processEvents();
+        QTabBar* bar = window.pages()->tabBar();
+        const int needed = bar->sizeHint().width();
+        const int room = window.pages()->width();
+        bool arrows = false;
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            arrows = arrows || arrow->isVisible();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(needed <= room && !arrows,
+                 qPrintable(QStringLiteral("%1 of %2").arg(needed).arg(room)));
+    }
+
+    // The keyboard: mnemonics on the four buttons, and Tab skips the read-only path box.
+    void theKeyboardReachesTheButtons()
+    {
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        for (const char* action : {"Plantilla", "Buscar", "Verificar", "Guardar"}) {
+            auto* button = window.findChild<QPushButton*>(QStringLiteral("BB") + action);
+            QCOMPARE(button->text(), QLatin1Char('&') + QLatin1String(action));
+        }
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("ERuta"))->focusPolicy(), Qt::NoFocus);
     }
 
     // A log that cannot be written, from the start or from half way, is said once; the window
@@ -458,12 +749,119 @@ private Q_SLOTS:
         window.findChild<QPushButton*>(QStringLiteral("BBPlantillaClien"))->click();
         const QString path = store.folder() + QStringLiteral("/Plantilla_Clientes.xls");
         QCOMPARE(opened, (QStringList{path, store.folder()}));
+        QVERIFY(
+            window.findChild<QLabel*>(QStringLiteral("lblResumenClien"))->text().contains(path));
         QCOMPARE(
             op.lines(),
-            QStringList{QStringLiteral("Confirmación: No se encontro un programa para abrir la "
-                                       "plantilla. Se guardo en: ") +
+            QStringList{QStringLiteral("Confirmación: No se encontró un programa para abrir la "
+                                       "plantilla. Se guardó en: ") +
                         path + QStringLiteral("\n¿Desea abrir su carpeta?")});
         ImportTab::setTemplateOpener([](const QString&) { return true; });
+    }
+
+    // The open dialog shows every workbook kind first, starts among the templates, and finds
+    // each tab where that tab's last pick left it, in a settings file of its own.
+    void theOpenDialogRemembersEachTabsFolderAndFilter()
+    {
+        TestStore store;
+        RecordingOperator op;
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        const QString ini = store.folder() + QStringLiteral("/zentaflo.ini");
+        QFile iniFile(ini);
+        QVERIFY(iniFile.open(QIODevice::ReadOnly));
+        const QByteArray iniBefore = iniFile.readAll();
+        iniFile.close();
+        const QString sub = store.folder() + QStringLiteral("/libros");
+        QVERIFY(QDir().mkpath(sub));
+        QFile picked(sub + QStringLiteral("/a.xlsx"));
+        QVERIFY(picked.open(QIODevice::WriteOnly));
+        picked.close();
+        const QStringList filters = FileDialog::workbookFilters();
+        QCOMPARE(filters.first(), QStringLiteral("Libros de calculo (*.xlsx *.xls *.ods)"));
+        QCOMPARE(filters.mid(1, 2), (QStringList{"Excel 2007 (*.xls)", "Excel 2013 (*.xlsx)"}));
+
+        struct Case
+        {
+            QString buscar;   // the button clicked
+            QString folder;   // where the dialog must start
+            QString filter;   // the filter it must show
+            QString pick;     // the file picked, empty to cancel
+            QString pickWith; // the filter the pick is made with
+        };
+        const QList<Case> cases{
+            {"BBBuscarClien", store.folder(), filters.at(0), sub + "/a.xlsx", filters.at(2)},
+            {"BBBuscarClien", sub, filters.at(2), QString(), QString()},
+            {"BBBuscarProv", store.folder(), filters.at(0), QString(), QString()},
+        };
+        for (const Case& c : cases) {
+            bool shown = false;
+            FileDialog::setDialogRunner([&](QFileDialog& dialog) {
+                shown = true;
+                [&] {
+                    QCOMPARE(dialog.nameFilters(), filters);
+                    QCOMPARE(dialog.selectedNameFilter(), c.filter);
+                    QCOMPARE(QDir(dialog.directory()).canonicalPath(),
+                             QDir(c.folder).canonicalPath());
+                    QVERIFY(dialog.width() >= 900);
+                }();
+                if (c.pick.isEmpty())
+                    return int(QDialog::Rejected);
+                dialog.selectNameFilter(c.pickWith);
+                dialog.selectFile(c.pick);
+                return int(QDialog::Accepted);
+            });
+            window.findChild<QPushButton*>(c.buscar)->click();
+            FileDialog::setDialogRunner({});
+            QVERIFY2(shown && !QTest::currentTestFailed(), qPrintable(c.buscar));
+        }
+        QVERIFY(QFile::exists(FileDialog::settingsFile()));
+        QCOMPARE(QFileInfo(FileDialog::settingsFile()).absolutePath(), store.folder());
+        QVERIFY(iniFile.open(QIODevice::ReadOnly));
+        QCOMPARE(iniFile.readAll(), iniBefore);
+    }
+
+    // A workbook dropped on a tab runs that tab's Buscar on it; anything else is refused.
+    void aDroppedWorkbookRunsBuscar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a workbook") << "Plantilla_Productos.xls" << true;
+        QTest::newRow("not a workbook") << "notas.txt" << false;
+    }
+    void aDroppedWorkbookRunsBuscar()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        TestStore store;
+        RecordingOperator op;
+        ImportTab::setTemplateOpener([](const QString&) { return true; });
+        ImportSession session;
+        MainWindow window(session);
+        QVERIFY(window.FormCreate());
+        window.show();
+        window.findChild<QPushButton*>(QStringLiteral("BBPlantilla"))->click();
+        const QString file = store.folder() + QLatin1Char('/') + name;
+        if (!QFile::exists(file)) {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+        }
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        ImportTab* tab = window.tab(0);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tab, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tab, &drop);
+        if (taken) {
+            QTRY_COMPARE(session.FDMDatos.rowCount(), 1);
+            QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("ERuta"))->text(), file);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(session.FDMDatos.rowCount(), 0);
+        }
     }
 
     // A server path without its host:path form is turned back before anything is written.

@@ -52,7 +52,8 @@ private Q_SLOTS:
             fileName = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
             buttons = buttonTexts(dialog->findChild<QDialogButtonBox*>());
         });
-        QCOMPARE(FileDialog::getOpenWorkbook(nullptr), QString()); // closed: cancelled
+        QCOMPARE(FileDialog::getOpenWorkbook(nullptr, QStringLiteral("productos")),
+                 QString()); // closed: cancelled
         QCOMPARE(lookIn, QStringLiteral("Ver en:"));
         QCOMPARE(fileName, QStringLiteral("&Nombre de fichero:"));
         QCOMPARE(buttons, (QStringList{"&Abrir", "Cancelar"}));
