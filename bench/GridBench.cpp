@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -77,6 +78,14 @@ double msSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// CPU time of this thread: on a machine others share, the figure the wall clock blurs.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -91,6 +100,7 @@ int main(int argc, char* argv[])
     auto* model = new StagingTableModel(table, &view);
     view.setModel(model);
     view.horizontalHeader()->setResizeContentsPrecision(200);
+    view.verticalHeader()->setResizeContentsPrecision(200);
     view.resize(934, 400);
     view.show();
 
@@ -98,13 +108,21 @@ int main(int argc, char* argv[])
     addProductFields(loaded);
     fill(loaded, rows);
 
+    // The load's last act: the staging table takes the rows over and the grid resets; then
+    // the tab sizes the columns and the grid paints.
     QElapsedTimer clock;
     clock.start();
-    table.takeRowsFrom(loaded); // the load's last act: the grid resets
+    double cpu = threadCpuMs();
+    table.takeRowsFrom(loaded);
+    const double moved = msSince(clock);
+    const double movedCpu = threadCpuMs() - cpu;
+    clock.restart();
+    cpu = threadCpuMs();
     view.resizeColumnsToContents();
     QApplication::processEvents();
-    std::printf("grid: load of %d rows shown and sized: %.1f ms\n", model->rowCount(),
-                msSince(clock));
+    std::printf("grid: %d rows: staging table takes them %.1f ms (cpu %.1f), grid resets, sizes "
+                "and paints %.1f ms (cpu %.1f)\n",
+                model->rowCount(), moved, movedCpu, msSince(clock), threadCpuMs() - cpu);
 
     const QList<std::pair<const char*, QString>> searches{
         {"a name", QStringLiteral("numero 99999")},
@@ -113,10 +131,11 @@ int main(int argc, char* argv[])
         {"cleared", QString()}};
     for (const auto& [what, text] : searches) {
         clock.restart();
+        cpu = threadCpuMs();
         model->setFilterText(text);
         QApplication::processEvents();
-        std::printf("grid: search for %s (\"%s\"): %d rows shown, %.1f ms\n", what,
-                    qPrintable(text), model->rowCount(), msSince(clock));
+        std::printf("grid: search for %s (\"%s\"): %d rows shown, %.1f ms (cpu %.1f)\n", what,
+                    qPrintable(text), model->rowCount(), msSince(clock), threadCpuMs() - cpu);
     }
     return 0;
 }

@@ -407,3 +407,19 @@ QString StagingTable::textAt(int row, int field) const
 {
     return valueAt(row, field).toString();
 }
+
+QByteArrayView StagingTable::textBytesAt(int row, int field) const
+{
+    const Row* r = m_rows.at(row);
+    if (!r || field < 0 || field >= m_fields.size() || m_fields.at(field).type != FieldType::Text)
+        return {};
+    return m_rows.text(r, m_slot[field]);
+}
+
+double StagingTable::numberAt(int row, int field) const
+{
+    const Row* r = m_rows.at(row);
+    if (!r || field < 0 || field >= m_fields.size() || m_fields.at(field).type == FieldType::Text)
+        return 0;
+    return m_rows.number(r, m_slot[field]);
+}

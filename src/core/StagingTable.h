@@ -122,6 +122,10 @@ public:
     // Random access in order, for the grid model and exports.
     QVariant valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
+    // The same without a copy, for a search over every row: a text field's stored Latin-1
+    // bytes (empty for another field), a number field's value.
+    QByteArrayView textBytesAt(int row, int field) const;
+    double numberAt(int row, int field) const;
 
     // While controls are disabled no change signal is sent; enabling them sends one reset,
     // so a load of many rows costs the grid one repaint.

@@ -165,6 +165,7 @@ ImportTab::ImportTab(Importer& importer, QWidget* parent)
     m_grid->horizontalHeader()->setDefaultSectionSize(140);
     // Sizing looks at the first rows only: 100,000 would cost seconds for a few pixels.
     m_grid->horizontalHeader()->setResizeContentsPrecision(200);
+    m_grid->verticalHeader()->setResizeContentsPrecision(200);
     connect(m_model, &StagingTableModel::modelReset, this, &ImportTab::fitColumns);
     connect(m_model, &StagingTableModel::rowsShownChanged, this, &ImportTab::showRowCount);
     connect(m_filter, &QLineEdit::textChanged, m_model, &StagingTableModel::setFilterText);

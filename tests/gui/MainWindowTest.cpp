@@ -490,6 +490,7 @@ private Q_SLOTS:
         QTest::newRow("a description, any case")
             << "gato" << QStringList{"4"} << "1 de 3 renglones";
         QTest::newRow("a key") << "K5" << QStringList{"5"} << "1 de 3 renglones";
+        QTest::newRow("a number") << "4321" << QStringList{"5"} << "1 de 3 renglones";
         QTest::newRow("nothing") << "ZZZ" << QStringList{} << "0 de 3 renglones";
     }
     void theGridShowsWorkbookRowsAndFiltersThem()
@@ -500,9 +501,11 @@ private Q_SLOTS:
         ProductFixture f;
         MainWindow window(f.session);
         // Row 3 repeats row 2 and is dropped: the others keep their workbook numbers.
+        QStringList raton = f.cells("K5", "RATON");
+        raton[11] = QStringLiteral("4321"); // COSTO
         const QString workbook =
             f.workbook({f.cells("K2", "PERRO"), f.cells("K2", "PERRO"),
-                        f.cells("K4", "EL GATO NEGRO Y LARGO"), f.cells("K5", "RATON")});
+                        f.cells("K4", "EL GATO NEGRO Y LARGO"), raton});
         FileDialog::setNextFileName(workbook);
         window.findChild<QPushButton*>(QStringLiteral("BBBuscar"))->click();
         QCOMPARE(f.staged().rowCount(), 3);
