@@ -49,25 +49,54 @@ QString OfficeFlatCopy::office()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-QList<OfficeFlatCopy> OfficeFlatCopy::convert(const QStringList& workbooks, const QString& folder)
+namespace {
+
+bool runOffice(const QString& format, const QStringList& workbooks, const QString& outFolder,
+               const QString& profileFolder)
 {
     QProcess soffice;
-    soffice.start(office(),
+    soffice.start(OfficeFlatCopy::office(),
                   QStringList{QStringLiteral("-env:UserInstallation=file://") +
-                                  QDir(folder).filePath(QStringLiteral("profile")),
-                              QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                              QStringLiteral("fods"), QStringLiteral("--outdir"), folder} +
+                                  QDir(profileFolder).filePath(QStringLiteral("profile")),
+                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                              QStringLiteral("--outdir"), outFolder} +
                       workbooks);
     if (!soffice.waitForFinished(300000)) {
         qWarning() << "soffice did not finish";
-        return {};
+        return false;
     }
-    QList<OfficeFlatCopy> copies;
+    return true;
+}
+
+} // namespace
+
+QList<OfficeFlatCopy> OfficeFlatCopy::convert(const QStringList& workbooks, const QString& folder)
+{
+    // LibreOffice keeps the notes of an .xls it opens (its .xlsx copy has them), but its
+    // headless flat-ODS export leaves them out: an .xls goes through an .xlsx copy first.
+    QStringList inputs;
+    QStringList viaXlsx;
+    const QString xlsxFolder = QDir(folder).filePath(QStringLiteral("xlsx"));
     for (const QString& workbook : workbooks) {
+        if (workbook.endsWith(QLatin1String(".xls"))) {
+            viaXlsx << workbook;
+            inputs << QDir(xlsxFolder)
+                          .filePath(QFileInfo(workbook).completeBaseName() +
+                                    QStringLiteral(".xlsx"));
+        } else {
+            inputs << workbook;
+        }
+    }
+    if (!viaXlsx.isEmpty() && !runOffice(QStringLiteral("xlsx"), viaXlsx, xlsxFolder, folder))
+        return {};
+    if (!runOffice(QStringLiteral("fods"), inputs, folder, folder))
+        return {};
+    QList<OfficeFlatCopy> copies;
+    for (const QString& workbook : inputs) {
         const QString fods =
             QDir(folder).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods"));
         if (!QFile::exists(fods)) {
-            qWarning() << "soffice wrote no" << fods << soffice.readAllStandardError();
+            qWarning() << "soffice wrote no" << fods;
             return {};
         }
         copies << read(fods);

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// A workbook as LibreOffice reads it: converted by soffice to a flat OpenDocument spreadsheet,
-// then the parts the tests look at picked out of its XML.
+// A workbook as LibreOffice reads it: converted by soffice to a flat OpenDocument spreadsheet
+// (an .xls through an .xlsx copy, which also shows it opens and saves without repair), then the
+// parts the tests look at picked out of its XML.
 struct OfficeFlatCopy
 {
     struct Validation
@@ -29,7 +30,8 @@ struct OfficeFlatCopy
     // The path of soffice, empty when LibreOffice is not installed.
     static QString office();
     // Converts each workbook into folder (a profile of its own there) and reads the copies, in
-    // order; an empty list when the conversion failed (see the test's output).
+    // order; an empty list when the conversion failed (see the test's output). The workbooks'
+    // base names must differ.
     static QList<OfficeFlatCopy> convert(const QStringList& workbooks, const QString& folder);
     static OfficeFlatCopy read(const QString& fodsPath);
 };

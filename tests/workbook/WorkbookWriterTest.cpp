@@ -245,13 +245,10 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         const QList<OfficeFlatCopy> copies = OfficeFlatCopy::convert(paths, folder.path());
         QCOMPARE(copies.size(), 2);
         for (const OfficeFlatCopy& copy : copies) {
-            // LibreOffice does not show the .xls notes yet (xlrd reads them: xlrdReadsTheNotes).
-            if (&copy != &copies.first()) {
-                const auto& notes = copy.notes.value(QStringLiteral("Productos"));
-                QCOMPARE(notes.size(), 2);
-                QCOMPARE(notes.value(QStringLiteral("1,1")), claveNote);
-                QCOMPARE(notes.value(QStringLiteral("1,2")), grupoNote);
-            }
+            const auto& notes = copy.notes.value(QStringLiteral("Productos"));
+            QCOMPARE(notes.size(), 2);
+            QCOMPARE(notes.value(QStringLiteral("1,1")), claveNote);
+            QCOMPARE(notes.value(QStringLiteral("1,2")), grupoNote);
             QCOMPARE(copy.cells.value(QStringLiteral("Productos")).value("1,2"), "GRUPO");
 
             // The short list sits in its validation, once each value, and refuses others.

@@ -99,6 +99,10 @@ json.dump({'header': sheet.row_values(0),
         QCOMPARE(copies.size(), 1);
         const OfficeFlatCopy& copy = copies.first();
 
+        // 20 fixed columns, 2 per active price list, 1 per active warehouse: a note on each.
+        QCOMPARE(copy.notes.value(kSheet).size(), 26);
+        QVERIFY(copy.notes.value(kSheet).value(QStringLiteral("1,21")).contains("Publico"));
+
         QCOMPARE(copy.cells.value(kSheet).value(QStringLiteral("2,8")), "INVENTARIO");
 
         const auto validationOf = [&](int column) {
