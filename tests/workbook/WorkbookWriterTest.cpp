@@ -233,6 +233,37 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
         QCOMPARE(sheet->text(2, 2), QStringLiteral("ACEITES, GRASAS"));
     }
 
+    // A list just inside and just beyond what a validation holds is written either way.
+    void listsAtTheInlineLimitAreWritten_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("length");
+        for (const char* fileName : {"limite.xls", "limite.xlsx"}) {
+            for (int length : {255, 256})
+                QTest::addRow("%s %d", fileName, length) << fileName << length;
+        }
+    }
+    void listsAtTheInlineLimitAreWritten()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        // 51 values of four letters and their 50 commas make 254 characters.
+        CellList list;
+        for (int i = 0; i < 51; ++i)
+            list.values << QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+        list.values.last() += QString(length - 254, QLatin1Char('X'));
+        list.name = QStringLiteral("LIMITE");
+        {
+            WorkbookWriter writer(path, QStringLiteral("Hoja"));
+            writer.setText(1, 1, QStringLiteral("LIMITE"));
+            writer.addList(list);
+            writer.save();
+        }
+        QCOMPARE(WorkbookReader::readFirstSheet(path)->text(1, 1), QStringLiteral("LIMITE"));
+    }
+
     void libreOfficeShowsTheNotesAndLists()
     {
         if (OfficeFlatCopy::office().isEmpty())

@@ -33,9 +33,9 @@ constexpr FixedColumn fixedColumns[FixedCount] = {
     {"Descripcion", "Descripción del producto: identifica el producto al guardar. No la cambie."},
     {"Grupo", "Grupo del producto; informativo."},
     {"Costo_Actual", "Costo nuevo del producto. Número decimal, obligatorio."},
-    {"Iva", "Tasa de IVA en por ciento (16, 8, 0). Número, obligatorio; se guarda redondeado a "
-            "entero."},
-    {"Ieps", "IEPS en por ciento. Número decimal, obligatorio (0 si no aplica)."},
+    {"Iva", "Tasa de IVA en porcentaje (16, 8 o 0). Número, obligatorio; se guarda redondeado "
+            "a entero."},
+    {"Ieps", "IEPS en porcentaje. Número decimal, obligatorio (0 si no aplica)."},
 };
 
 } // namespace

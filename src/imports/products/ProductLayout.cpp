@@ -36,12 +36,13 @@ ColumnSpec number(const char* header, const char* sample, const char* field)
 }
 
 // A catalogue the store completes: Verificar adds the names it does not have yet.
-constexpr const char* catalogueNote = " Texto, obligatorio. Elija uno de la lista o escriba uno "
-                                      "nuevo: Verificar lo da de alta.";
-
-QByteArray catalogue(const char* what)
+QByteArray catalogue(const char* what, bool feminine)
 {
-    return QByteArray(what) + catalogueNote;
+    return QByteArray(what) + (feminine
+                                   ? " Texto, obligatorio. Elija una de la lista o escriba una "
+                                     "nueva: Verificar la da de alta."
+                                   : " Texto, obligatorio. Elija uno de la lista o escriba uno "
+                                     "nuevo: Verificar lo da de alta.");
 }
 
 const ColumnLayout& fixedColumns()
@@ -59,7 +60,7 @@ const ColumnLayout& fixedColumns()
                       "Productos", "Descripcion1"),
                  "Descripción larga. Texto, opcional."),
         withNote(text("GRUPO", "ACEITES", "Grupo", "Grupos", "Nombre"),
-                 catalogue("Grupo del producto.").constData(), ChoiceSource::Groups, others),
+                 catalogue("Grupo del producto.", false).constData(), ChoiceSource::Groups, others),
         withNote(text("MEDIDA", "PZA", "Medida", "Productos", "Medida"),
                  "Unidad de venta. Texto; elija una de las unidades de la tienda (lista).",
                  ChoiceSource::Units, others),
@@ -68,7 +69,7 @@ const ColumnLayout& fixedColumns()
             "Código de barras. Texto, opcional; escríbalo como texto para no perder los "
             "ceros iniciales."),
         withNote(text("UBICACION", "S/U", "Ubicacion", "Ubicaciones", "Ubicacion"),
-                 catalogue("Ubicación del producto en la tienda.").constData(),
+                 catalogue("Ubicación del producto en la tienda.", true).constData(),
                  ChoiceSource::Locations, others),
         withNote(
             text("TIPO PRODUCTO", "INVENTARIO", "TipoProducto", "Productos", "Tipo_de_Producto"),
@@ -76,9 +77,10 @@ const ColumnLayout& fixedColumns()
             "igual, mayúsculas incluidas; una fila con otro valor no se importa.",
             ChoiceSource::ProductTypes),
         withNote(text("DIVISION", "ABARROTES", "Division", "Divisiones", "Nombre"),
-                 catalogue("División del producto.").constData(), ChoiceSource::Divisions, others),
+                 catalogue("División del producto.", true).constData(), ChoiceSource::Divisions,
+                 others),
         withNote(text("MARCA", "PATRONA", "Marca", "Marcas", "Marca"),
-                 catalogue("Marca del producto.").constData(), ChoiceSource::Brands, others),
+                 catalogue("Marca del producto.", true).constData(), ChoiceSource::Brands, others),
         withNote(text("MEDIDA COMPRA", "PZA", "MedidaCompra", "Productos", "MedidaCompra"),
                  "Unidad de compra. Texto; elija una de las unidades de la tienda (lista).",
                  ChoiceSource::Units, others),
@@ -86,7 +88,7 @@ const ColumnLayout& fixedColumns()
                  "Costo del producto. Número decimal, obligatorio: una celda vacía o que no es "
                  "un número detiene la carga."),
         withNote(number("IVA", "16", "IVA"),
-                 "Tasa de IVA en por ciento (16, 8, 0). Número, obligatorio."),
+                 "Tasa de IVA en porcentaje (16, 8 o 0). Número, obligatorio."),
         withNote(number("IEPS", "0", "IEPS"),
                  "IEPS. Número decimal, obligatorio (0 si no aplica)."),
         withNote(number("STOCKMIN", "0", "StockMin"),

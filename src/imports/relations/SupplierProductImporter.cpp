@@ -35,23 +35,23 @@ const SheetLayout& layout()
                      "Clave con la que el proveedor identifica el producto. Texto, opcional."),
             withNote(numberColumn("DESCUENTO", "10", "Descuento", FieldType::Float,
                                   CellRule::NumberOrZeroLogged),
-                     "Descuento en por ciento. Número decimal, opcional: vacío o no numérico se "
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
                      "toma como 0."),
             withNote(numberColumn("DESCUENTO1", "0", "Descuento1", FieldType::Float,
                                   CellRule::NumberOrZeroLogged),
-                     "Descuento en por ciento. Número decimal, opcional: vacío o no numérico se "
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
                      "toma como 0."),
             withNote(numberColumn("DESCUENTO2", "0", "Descuento2", FieldType::Float,
                                   CellRule::NumberOrZeroLogged),
-                     "Descuento en por ciento. Número decimal, opcional: vacío o no numérico se "
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
                      "toma como 0."),
             withNote(numberColumn("DESCUENTO3", "0", "Descuento3", FieldType::Float,
                                   CellRule::NumberOrZeroLogged),
-                     "Descuento en por ciento. Número decimal, opcional: vacío o no numérico se "
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
                      "toma como 0."),
             withNote(numberColumn("DESCUENTO4", "0", "Descuento4", FieldType::Float,
                                   CellRule::NumberOrZeroLogged),
-                     "Descuento en por ciento. Número decimal, opcional: vacío o no numérico se "
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
                      "toma como 0."),
         },
         {},
