@@ -117,11 +117,11 @@ void writeDrawingHeader(BiffRecordWriter& out, quint16 type, quint16 version, qu
     out.writeU32(length);
 }
 
-// The properties of a drawing record: 16-bit id, 32-bit value.
-void writeProperties(BiffRecordWriter& out, quint16 type, quint16 instance,
-                     std::initializer_list<std::pair<quint16, quint32>> properties)
+// A drawing's options: each property a 16-bit id and a 32-bit value.
+void writeOptions(BiffRecordWriter& out,
+                  std::initializer_list<std::pair<quint16, quint32>> properties)
 {
-    writeDrawingHeader(out, type, 3, instance, quint32(6 * properties.size()));
+    writeDrawingHeader(out, opt, 3, quint16(properties.size()), quint32(6 * properties.size()));
     for (const auto& [id, value] : properties) {
         out.writeU16(id);
         out.writeU32(value);
@@ -459,8 +459,7 @@ void XlsWriter::writeDrawingGroup(BiffRecordWriter& out) const
     out.writeU32(1); // the cluster of drawing 1
     out.writeU32(shapes);
     // Default text, fill and line of new shapes.
-    writeProperties(out, opt, 3,
-                    {{0x00BF, 0x00080008}, {0x0181, 0x08000041}, {0x01C0, 0x08000040}});
+    writeOptions(out, {{0x00BF, 0x00080008}, {0x0181, 0x08000041}, {0x01C0, 0x08000040}});
     writeDrawingHeader(out, splitMenuColors, 0, 4, 16);
     for (quint32 colour : {0x0800000Du, 0x0800000Cu, 0x08000017u, 0x100000F7u})
         out.writeU32(colour);
@@ -650,17 +649,16 @@ void XlsWriter::writeNotes(BiffRecordWriter& out) const
         writeDrawingHeader(out, spContainer, 0xF, 0, noteShapeLength);
         writeDrawingHeader(out, sp, 2, 202, 8); // a text box
         out.writeU32(firstShapeId + 1 + i);
-        out.writeU32(0x0A00); // anchored, of a preset kind
-        writeProperties(out, opt, 9,
-                        {{0x0080, 0},          // text id
-                         {0x00BF, 0x00080008}, // text fits its shape
-                         {0x0158, 0},          // no connection points
-                         {0x0181, 0x08000050}, // fill: the note colour
-                         {0x0183, 0x08000050},
-                         {0x01BF, 0x00110010},   // filled
-                         {0x0201, 0},            // shadow colour
-                         {0x023F, 0x00030003},   // shadowed
-                         {0x03BF, 0x000A0002}}); // hidden until pointed at
+        out.writeU32(0x0A00);                    // anchored, of a preset kind
+        writeOptions(out, {{0x0080, 0},          // text id
+                           {0x00BF, 0x00080008}, // text fits its shape
+                           {0x0158, 0},          // no connection points
+                           {0x0181, 0x08000050}, // fill: the note colour
+                           {0x0183, 0x08000050},
+                           {0x01BF, 0x00110010},   // filled
+                           {0x0201, 0},            // shadow colour
+                           {0x023F, 0x00030003},   // shadowed
+                           {0x03BF, 0x000A0002}}); // hidden until pointed at
         // The box: beside the cell, three columns wide, as tall as its text.
         const auto column = quint16(std::min(note.column + 1, maxColumns - 4));
         const auto row = quint16(note.row > 0 ? note.row - 1 : 0);

@@ -3,6 +3,7 @@
 #include "OfficeFlatCopy.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
+#include "XlrdScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,20 +91,6 @@ void writeWithNotesAndLists(const QString& path)
     writer.save();
 }
 
-QString python3WithXlrd()
-{
-    for (const QString& candidate :
-         {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess probe;
-        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-            probe.exitCode() == 0) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 class WorkbookWriterTest : public QObject
@@ -152,16 +139,15 @@ private Q_SLOTS:
     void xlrdReadsTheSameCells()
     {
         QFETCH(QString, fileName);
-        const QString python = python3WithXlrd();
-        if (python.isEmpty())
+        if (XlrdScript::python().isEmpty())
             QSKIP("python3 with xlrd is not installed");
         QTemporaryDir folder;
         const QString path = folder.filePath(fileName);
         const Cells cells = templateCells();
         write(path, cells);
 
-        QProcess xlrd;
-        xlrd.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+        QString error;
+        const QJsonObject read = XlrdScript::run(QStringLiteral(R"(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1])
 sheet = book.sheet_by_index(0)
@@ -169,10 +155,8 @@ cells = {'%d,%d' % (r + 1, c + 1): sheet.cell_value(r, c)
          for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell_type(r, c)}
 json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
 )"),
-                            path});
-        QVERIFY(xlrd.waitForFinished(60000));
-        QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
-        const QJsonObject read = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).object();
+                                                 path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(read.value(QLatin1String("sheets")).toVariant().toStringList(),
                  QStringList{QStringLiteral("Productos")});
         const QJsonObject readCells = read.value(QLatin1String("cells")).toObject();
@@ -312,14 +296,13 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
 
     void xlrdReadsTheNotes()
     {
-        const QString python = python3WithXlrd();
-        if (python.isEmpty())
+        if (XlrdScript::python().isEmpty())
             QSKIP("python3 with xlrd is not installed");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("notas.xls"));
         writeWithNotesAndLists(path);
-        QProcess xlrd;
-        xlrd.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+        QString error;
+        const QJsonObject read = XlrdScript::run(QStringLiteral(R"(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 sheet = book.sheet_by_index(0)
@@ -327,10 +310,8 @@ notes = {'%d,%d' % (r + 1, c + 1): n.text for (r, c), n in sheet.cell_note_map.i
 json.dump({'sheets': book.sheet_names(), 'hidden': [s.visibility for s in book.sheets()],
            'notes': notes, 'header': sheet.row_values(0)}, sys.stdout)
 )"),
-                            path});
-        QVERIFY(xlrd.waitForFinished(60000));
-        QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
-        const QJsonObject read = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).object();
+                                                 path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(read.value(QLatin1String("sheets")).toVariant().toStringList(),
                  (QStringList{QStringLiteral("Productos"), QStringLiteral("Listas")}));
         QCOMPARE(read.value(QLatin1String("hidden")).toVariant().toList(), (QVariantList{0, 1}));

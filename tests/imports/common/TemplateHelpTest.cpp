@@ -6,29 +6,14 @@
 #include "Sheet.h"
 #include "TemplateChoices.h"
 #include "TestStore.h"
+#include "XlrdScript.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QString python3WithXlrd()
-{
-    for (const QString& candidate :
-         {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess probe;
-        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-            probe.exitCode() == 0) {
-            return candidate;
-        }
-    }
-    return {};
-}
 
 const QString kSheet = QStringLiteral("Productos");
 
@@ -44,16 +29,15 @@ class TemplateHelpTest : public QObject
 private Q_SLOTS:
     void xlrdReadsANoteOnEveryHeader()
     {
-        const QString python = python3WithXlrd();
-        if (python.isEmpty())
+        if (XlrdScript::python().isEmpty())
             QSKIP("python3 with xlrd is not installed");
         PartyFixture f;
         for (const auto& importer : f.session.importers()) {
             const QString path = importer->writeTemplate();
             if (!path.endsWith(QLatin1String(".xls")))
                 continue;
-            QProcess xlrd;
-            xlrd.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+            QString error;
+            const QJsonObject read = XlrdScript::run(QStringLiteral(R"(
 import json, sys, xlrd
 sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
 json.dump({'header': sheet.row_values(0),
@@ -61,10 +45,8 @@ json.dump({'header': sheet.row_values(0),
                      for c in range(sheet.ncols)],
            'elsewhere': [k for k in sheet.cell_note_map if k[0] != 0]}, sys.stdout)
 )"),
-                                path});
-            QVERIFY(xlrd.waitForFinished(60000));
-            QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
-            const QJsonObject read = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).object();
+                                                     path, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             const QStringList header =
                 read.value(QLatin1String("header")).toVariant().toStringList();
             if (!importer->templateHeaders().isEmpty())
@@ -84,7 +66,7 @@ json.dump({'header': sheet.row_values(0),
 
     // The products template on the demo store, with a group whose name holds a comma and a
     // quote: LibreOffice shows its notes and the store's lists, strict where the load refuses
-    // another value and open where Verificar creates it.
+    // another value and open where Verificar creates it. The cost export has its notes too.
     void libreOfficeShowsTheStoreLists()
     {
         if (OfficeFlatCopy::office().isEmpty())
@@ -94,9 +76,16 @@ json.dump({'header': sheet.row_values(0),
         f.store.exec(QStringLiteral(R"(insert into "Grupos" ("Grupo", "Nombre") values (99, '%1'))")
                          .arg(tricky));
         const QString path = f.session.importer(QStringLiteral("productos"))->writeTemplate();
+        const QString costs = f.session.importer(QStringLiteral("costos"))->writeTemplate();
         QTemporaryDir folder;
-        const QList<OfficeFlatCopy> copies = OfficeFlatCopy::convert({path}, folder.path());
-        QCOMPARE(copies.size(), 1);
+        const QList<OfficeFlatCopy> copies = OfficeFlatCopy::convert({path, costs}, folder.path());
+        QCOMPARE(copies.size(), 2);
+        // The cost export: 7 fixed columns and a price per active list, a note on each.
+        const auto& costNotes = copies.last().notes.value(QStringLiteral("Costos"));
+        QCOMPARE(costNotes.size(), 9);
+        const QString priceNotes = costNotes.value(QStringLiteral("1,8")) + costNotes.value("1,9");
+        QVERIFY(priceNotes.contains(QStringLiteral("«Publico»")) &&
+                priceNotes.contains(QStringLiteral("«Mayoreo»")));
         const OfficeFlatCopy& copy = copies.first();
 
         // 20 fixed columns, 2 per active price list, 1 per active warehouse: a note on each.
