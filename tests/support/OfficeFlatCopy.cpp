@@ -32,7 +32,8 @@ QString paragraphs(QXmlStreamReader& xml)
             inParagraph = true;
         } else if (xml.isEndElement() && paragraph) {
             inParagraph = false;
-        } else if (xml.isStartElement() && xml.qualifiedName() == QLatin1String("text:s")) {
+        } else if (xml.isStartElement() && xml.qualifiedName() == QLatin1String("text:s") &&
+                   inParagraph) {
             lines.last() +=
                 QString(qMax(1, xml.attributes().value(QLatin1String("text:c")).toInt()), u' ');
         } else if (xml.isCharacters() && inParagraph) {

@@ -40,8 +40,7 @@ void addNotesAndLists(WorkbookWriter& writer, const ColumnLayout& layout, Templa
             list.allowOthers
                 ? QStringLiteral("Este valor no está en la lista de la tienda. Se acepta; revise "
                                  "que esté bien escrito.")
-                : QStringLiteral("Elija un valor de la lista: una fila con otro valor no se "
-                                 "importa.");
+                : QStringLiteral("Elija un valor de la lista.");
         writer.addList(list);
     }
 }

@@ -38,9 +38,9 @@ const SheetLayout& layout()
         {
             identifyingColumn(withNote(
                 textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre"),
-                "Grupo de productos al que aplica la característica, uno que ya existe en la "
-                "tienda (lista). Texto, obligatorio.",
-                ChoiceSource::Groups)),
+                "Grupo de productos al que aplica la característica. Texto, obligatorio. Elija "
+                "uno de la lista o escriba uno nuevo: Verificar lo da de alta.",
+                ChoiceSource::Groups, ChoiceRule::OthersAllowed)),
             withNote(
                 identifyingColumn(textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica",
                                              kCaracteristicas, "Clave")),
