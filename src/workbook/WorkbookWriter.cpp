@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -129,7 +130,36 @@ void checkSheetName(const QString& name)
     }
 }
 
+// A name the workbook accepts for a list, and that no cell reference can be mistaken for.
+QString listName(const QString& label, int column)
+{
+    QString name = QStringLiteral("Lista_");
+    for (QChar c : label.isEmpty() ? QString::number(column) : label) {
+        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'_';
+        name += plain ? c : QLatin1Char('_');
+    }
+    return name.left(200);
+}
+
 } // namespace
+
+bool CellListRules::fitsInline(const QStringList& values)
+{
+    qsizetype length = values.size() - 1;
+    for (const QString& value : values) {
+        if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')))
+            return false;
+        length += value.size();
+    }
+    return length <= maxInlineLength;
+}
+
+QString CellListRules::listSheetName(const QString& dataSheetName)
+{
+    const QString name = QStringLiteral("Listas");
+    return dataSheetName == name ? name + QLatin1Char('_') : name;
+}
 
 void WorkbookWriter::Backend::addSheet(const QString& sheetName)
 {
@@ -255,6 +285,49 @@ void WorkbookWriter::addSheet(const QString& sheetName)
     checkSheetName(sheetName);
     m_backend->addSheet(sheetName);
     m_lastRow = 1;
+}
+
+void WorkbookWriter::setNote(int row, int column, const QString& text)
+{
+    if (!m_backend)
+        throw WorkbookError(
+            QStringLiteral("El libro \"%1\" ya se guardó.").arg(nativePath(m_path)));
+    if (row < 1 || column < 1) {
+        throw WorkbookError(
+            QStringLiteral("No se puede poner una nota en la celda [%1,%2].").arg(row).arg(column));
+    }
+    if (!text.isEmpty())
+        m_backend->setNote(row, column, text);
+}
+
+void WorkbookWriter::addList(const CellList& list)
+{
+    if (!m_backend)
+        throw WorkbookError(
+            QStringLiteral("El libro \"%1\" ya se guardó.").arg(nativePath(m_path)));
+    if (list.column < 1 || list.firstRow < 1 || list.lastRow < list.firstRow) {
+        throw WorkbookError(QStringLiteral("No se puede poner una lista en la columna %1, filas "
+                                           "%2 a %3.")
+                                .arg(list.column)
+                                .arg(list.firstRow)
+                                .arg(list.lastRow));
+    }
+    CellList clean = list;
+    clean.values.clear();
+    QSet<QString> seen;
+    for (const QString& value : list.values) {
+        if (!value.trimmed().isEmpty() && !seen.contains(value)) {
+            seen.insert(value);
+            clean.values.append(value);
+        }
+    }
+    if (clean.values.isEmpty())
+        return;
+    clean.name = listName(list.name, list.column);
+    for (int n = 2; m_listNames.contains(clean.name, Qt::CaseInsensitive); ++n)
+        clean.name = listName(list.name, list.column) + QStringLiteral("_%1").arg(n);
+    m_listNames.append(clean.name);
+    m_backend->addList(clean);
 }
 
 void WorkbookWriter::save()

@@ -9,6 +9,7 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
+#include <initializer_list>
 
 namespace {
 
@@ -29,7 +30,43 @@ enum RecordId : quint16
     labelSstId = 0x00FD,
     numberId = 0x0203,
     window2Id = 0x023E,
+    supBookId = 0x01AE,
+    externSheetId = 0x0017,
+    nameId = 0x0018,
+    drawingGroupId = 0x00EB,
+    drawingId = 0x00EC,
+    objId = 0x005D,
+    txoId = 0x01B6,
+    noteId = 0x001C,
+    dvalId = 0x01B2,
+    dvId = 0x01BE,
 };
+
+// Office drawing records inside MSODRAWINGGROUP and MSODRAWING.
+enum DrawingRecord : quint16
+{
+    dggContainer = 0xF000,
+    dgContainer = 0xF002,
+    spgrContainer = 0xF003,
+    spContainer = 0xF004,
+    dgg = 0xF006,
+    dg = 0xF008,
+    spgr = 0xF009,
+    sp = 0xF00A,
+    opt = 0xF00B,
+    clientTextbox = 0xF00D,
+    clientAnchor = 0xF010,
+    clientData = 0xF011,
+    splitMenuColors = 0xF11E,
+};
+
+constexpr quint32 firstShapeId = 1024; // drawing 1's group; its notes follow
+// A note's shape container holds 112 bytes of shape and its 8-byte text box, although the text
+// box comes in a record of its own after the note's OBJ.
+constexpr quint32 noteShapeLength = 120;
+// Option flags of a note's text box: left and top aligned, text locked.
+constexpr quint16 noteTextOptions = 0x0212;
+const QString noteAuthor = QStringLiteral("Trevasol");
 
 constexpr quint16 cellXf = 15;     // the first XF after the fifteen style XFs
 constexpr int rowsPerBlock = 32;   // Excel's grouping of ROW records
@@ -70,6 +107,47 @@ void writeXf(BiffRecordWriter& out, quint16 font, bool style, quint8 usedAttribu
     out.writeU32(0);
     out.writeU16(0x20C0); // automatic foreground and background colours
     out.endRecord();
+}
+
+void writeDrawingHeader(BiffRecordWriter& out, quint16 type, quint16 version, quint16 instance,
+                        quint32 length)
+{
+    out.writeU16(quint16(version | (instance << 4)));
+    out.writeU16(type);
+    out.writeU32(length);
+}
+
+// A drawing's options: each property a 16-bit id and a 32-bit value.
+void writeOptions(BiffRecordWriter& out,
+                  std::initializer_list<std::pair<quint16, quint32>> properties)
+{
+    writeDrawingHeader(out, opt, 3, quint16(properties.size()), quint32(6 * properties.size()));
+    for (const auto& [id, value] : properties) {
+        out.writeU16(id);
+        out.writeU32(value);
+    }
+}
+
+// An XLUnicodeString of at most maxLength characters; an empty one is a single NUL, as the
+// spreadsheet writes it.
+void writeUnicodeString(BiffRecordWriter& out, QString text, int maxLength)
+{
+    if (text.isEmpty())
+        text = QChar(0);
+    text.truncate(maxLength);
+    const bool compressed = BiffRecordWriter::fitsLatin1(text);
+    out.writeU16(quint16(text.size()));
+    out.writeU8(compressed ? 0x00 : 0x01);
+    out.writeCharacters(text, compressed);
+}
+
+// Rows of a note's box, for text wrapped at about 28 characters a line.
+quint16 noteHeightInRows(const QString& text)
+{
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n')))
+        lines += std::max<int>(1, int((paragraph.size() + 27) / 28));
+    return quint16(std::clamp(1 + lines * 4 / 5, 4, 40));
 }
 
 void write(GsfOutput* stream, const QByteArray& bytes, const QString& fileName)
@@ -128,16 +206,65 @@ void XlsWriter::setText(int row, int column, const QString& text)
                                 .arg(column)
                                 .arg(maxTextLength));
     }
+    m_cells.push_back(Cell{quint16(row - 1), quint16(column - 1), textIndex(text)});
+}
+
+quint32 XlsWriter::textIndex(const QString& text)
+{
     const auto found = m_textIndex.constFind(text);
-    quint32 index;
-    if (found != m_textIndex.cend()) {
-        index = *found;
-    } else {
-        index = quint32(m_texts.size());
-        m_texts.push_back(text);
-        m_textIndex.insert(text, index); // shares the characters with m_texts
+    if (found != m_textIndex.cend())
+        return *found;
+    const auto index = quint32(m_texts.size());
+    m_texts.push_back(text);
+    m_textIndex.insert(text, index); // shares the characters with m_texts
+    return index;
+}
+
+void XlsWriter::setNote(int row, int column, const QString& text)
+{
+    checkPlace(row, column);
+    for (Note& note : m_notes) {
+        if (note.row == row - 1 && note.column == column - 1) {
+            note.text = text.left(maxTextLength);
+            return;
+        }
     }
-    m_cells.push_back(Cell{quint16(row - 1), quint16(column - 1), index});
+    if (int(m_notes.size()) >= maxNotes) {
+        throw WorkbookError(
+            QStringLiteral("Un libro .xls admite como máximo %1 notas.").arg(maxNotes));
+    }
+    m_notes.push_back(Note{quint16(row - 1), quint16(column - 1), text.left(maxTextLength)});
+}
+
+void XlsWriter::addList(const CellList& list)
+{
+    checkPlace(list.lastRow, list.column);
+    m_lists.push_back(List{list});
+}
+
+void XlsWriter::placeLongLists()
+{
+    // One column of the hidden sheet per list that cannot sit in its validation.
+    int column = 0;
+    for (List& list : m_lists) {
+        if (CellListRules::fitsInline(list.spec.values))
+            continue;
+        if (column == maxColumns) {
+            throw WorkbookError(QStringLiteral("Un libro .xls admite como máximo %1 listas largas.")
+                                    .arg(maxColumns));
+        }
+        list.sheetColumn = column++;
+        list.nameIndex = column;
+        const int count = std::min<int>(int(list.spec.values.size()), maxRows);
+        for (int row = 0; row < count; ++row) {
+            const QString& value = list.spec.values.at(row);
+            m_listCells.push_back(Cell{quint16(row), quint16(list.sheetColumn),
+                                       textIndex(value.left(maxTextLength))});
+        }
+    }
+    std::stable_sort(m_listCells.begin(), m_listCells.end(), [](const Cell& a, const Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
 }
 
 void XlsWriter::save()
@@ -159,9 +286,11 @@ void XlsWriter::save()
         ++last;
     }
     m_cells.erase(last, m_cells.end());
-    m_textCells = quint32(std::count_if(m_cells.cbegin(), m_cells.cend(), [](const Cell& cell) {
-        return !(cell.value & numberFlag);
-    }));
+    placeLongLists();
+    m_textCells =
+        quint32(std::count_if(m_cells.cbegin(), m_cells.cend(),
+                              [](const Cell& cell) { return !(cell.value & numberFlag); })) +
+        quint32(m_listCells.size());
 
     GsfSupport::init();
 
@@ -182,9 +311,16 @@ void XlsWriter::save()
     }
 
     BiffRecordWriter out;
-    writeGlobals(out);
-    write(stream.get(), out.take(), m_fileName);
+    qint64 listSheetOffsetAt = -1;
+    writeGlobals(out, listSheetOffsetAt);
+    // The list sheet's place is patched into the globals, so they stay in memory until then.
+    if (!hasListSheet())
+        write(stream.get(), out.take(), m_fileName);
     writeSheet(out, stream.get());
+    if (hasListSheet()) {
+        out.patchU32(listSheetOffsetAt, quint32(out.position()));
+        writeListSheet(out);
+    }
     if (out.position() < minimumStreamSize)
         out.writeZeros(int(minimumStreamSize - out.position()));
     write(stream.get(), out.take(), m_fileName);
@@ -194,7 +330,7 @@ void XlsWriter::save()
     close(sink.get(), m_fileName);
 }
 
-void XlsWriter::writeGlobals(BiffRecordWriter& out) const
+void XlsWriter::writeGlobals(BiffRecordWriter& out, qint64& listSheetOffsetAt) const
 {
     writeBof(out, 0x0005);
 
@@ -252,9 +388,82 @@ void XlsWriter::writeGlobals(BiffRecordWriter& out) const
     out.writeShortString(m_sheetName);
     out.endRecord();
 
+    if (hasListSheet()) {
+        out.beginRecord(boundSheetId);
+        listSheetOffsetAt = out.position();
+        out.writeU32(0); // patched once the first sheet is written
+        out.writeU8(1);  // hidden
+        out.writeU8(0);  // worksheet
+        out.writeShortString(CellListRules::listSheetName(m_sheetName));
+        out.endRecord();
+        writeNames(out);
+    }
+    if (!m_notes.empty())
+        writeDrawingGroup(out);
+
     writeSharedStrings(out);
     writeEof(out);
     out.patchU32(sheetOffsetAt, quint32(out.position()));
+}
+
+void XlsWriter::writeNames(BiffRecordWriter& out) const
+{
+    // The names refer to the list sheet through the workbook's own reference table.
+    out.beginRecord(supBookId);
+    out.writeU16(2);      // sheets
+    out.writeU16(0x0401); // this workbook
+    out.endRecord();
+    out.beginRecord(externSheetId);
+    out.writeU16(1);
+    out.writeU16(0); // the reference above
+    out.writeU16(1); // the list sheet, first and last
+    out.writeU16(1);
+    out.endRecord();
+
+    for (const List& list : m_lists) {
+        if (list.sheetColumn < 0)
+            continue;
+        const QString& name = list.spec.name;
+        out.beginRecord(nameId);
+        out.writeU16(0); // a plain name, visible
+        out.writeU8(0);  // no shortcut key
+        out.writeU8(quint8(name.size()));
+        out.writeU16(11); // formula size
+        out.writeU16(0);
+        out.writeU16(0); // of the whole workbook
+        out.writeZeros(4);
+        out.writeU8(0); // name characters: one byte each (letters, digits and _ only)
+        out.writeCharacters(name, true);
+        // The absolute range holding the list: ptgArea3d.
+        out.writeU8(0x3B);
+        out.writeU16(0);
+        out.writeU16(0);
+        out.writeU16(quint16(std::min<qsizetype>(list.spec.values.size(), maxRows) - 1));
+        out.writeU16(quint16(list.sheetColumn));
+        out.writeU16(quint16(list.sheetColumn));
+        out.endRecord();
+    }
+}
+
+void XlsWriter::writeDrawingGroup(BiffRecordWriter& out) const
+{
+    // One drawing (the sheet's) of one group shape and one shape per note.
+    const auto shapes = quint32(m_notes.size() + 1);
+    out.beginRecord(drawingGroupId);
+    writeDrawingHeader(out, dggContainer, 0xF, 0, 82);
+    writeDrawingHeader(out, dgg, 0, 0, 24);
+    out.writeU32(firstShapeId + shapes); // next free shape id
+    out.writeU32(2);                     // id clusters + 1
+    out.writeU32(shapes);
+    out.writeU32(1); // drawings
+    out.writeU32(1); // the cluster of drawing 1
+    out.writeU32(shapes);
+    // Default text, fill and line of new shapes.
+    writeOptions(out, {{0x00BF, 0x00080008}, {0x0181, 0x08000041}, {0x01C0, 0x08000040}});
+    writeDrawingHeader(out, splitMenuColors, 0, 4, 16);
+    for (quint32 colour : {0x0800000Du, 0x0800000Cu, 0x08000017u, 0x100000F7u})
+        out.writeU32(colour);
+    out.endRecord();
 }
 
 void XlsWriter::writeSharedStrings(BiffRecordWriter& out) const
@@ -313,38 +522,8 @@ void XlsWriter::writeSharedStrings(BiffRecordWriter& out) const
 void XlsWriter::writeSheet(BiffRecordWriter& out, GsfOutput* stream) const
 {
     writeBof(out, 0x0010);
-
-    out.beginRecord(dimensionsId);
-    if (m_cells.empty()) {
-        out.writeZeros(12);
-    } else {
-        quint16 firstColumn = m_cells.front().column;
-        quint16 lastColumn = 0;
-        for (const Cell& cell : m_cells) {
-            firstColumn = std::min(firstColumn, cell.column);
-            lastColumn = std::max(lastColumn, cell.column);
-        }
-        out.writeU32(m_cells.front().row);
-        out.writeU32(m_cells.back().row + 1u);
-        out.writeU16(firstColumn);
-        out.writeU16(lastColumn + 1);
-    }
-    out.writeU16(0);
-    out.endRecord();
-
-    // Excel groups rows by 32: their ROW records first, then their cells.
-    size_t blockStart = 0;
-    while (blockStart < m_cells.size()) {
-        const quint32 blockEndRow =
-            m_cells[blockStart].row / rowsPerBlock * rowsPerBlock + rowsPerBlock;
-        size_t blockEnd = blockStart;
-        while (blockEnd < m_cells.size() && m_cells[blockEnd].row < blockEndRow)
-            ++blockEnd;
-        writeRowBlock(out, blockStart, blockEnd);
-        blockStart = blockEnd;
-        if (out.size() >= flushSize)
-            write(stream, out.take(), m_fileName);
-    }
+    writeCells(out, m_cells, hasListSheet() ? nullptr : stream);
+    writeNotes(out);
 
     out.beginRecord(window2Id);
     out.writeU16(0x06B6); // grid, headers, zeros, outline; selected and shown
@@ -356,20 +535,71 @@ void XlsWriter::writeSheet(BiffRecordWriter& out, GsfOutput* stream) const
     out.writeU32(0);
     out.endRecord();
 
+    writeValidations(out);
     writeEof(out);
 }
 
-void XlsWriter::writeRowBlock(BiffRecordWriter& out, size_t first, size_t end) const
+void XlsWriter::writeListSheet(BiffRecordWriter& out) const
+{
+    writeBof(out, 0x0010);
+    writeCells(out, m_listCells, nullptr);
+    out.beginRecord(window2Id);
+    out.writeU16(0x00B6); // grid, headers, zeros, outline; neither selected nor shown
+    out.writeZeros(4);
+    out.writeU32(0x40);
+    out.writeZeros(8);
+    out.endRecord();
+    writeEof(out);
+}
+
+void XlsWriter::writeCells(BiffRecordWriter& out, const std::vector<Cell>& cells,
+                           GsfOutput* stream) const
+{
+    out.beginRecord(dimensionsId);
+    if (cells.empty()) {
+        out.writeZeros(12);
+    } else {
+        quint16 firstColumn = cells.front().column;
+        quint16 lastColumn = 0;
+        for (const Cell& cell : cells) {
+            firstColumn = std::min(firstColumn, cell.column);
+            lastColumn = std::max(lastColumn, cell.column);
+        }
+        out.writeU32(cells.front().row);
+        out.writeU32(cells.back().row + 1u);
+        out.writeU16(firstColumn);
+        out.writeU16(lastColumn + 1);
+    }
+    out.writeU16(0);
+    out.endRecord();
+
+    // Excel groups rows by 32: their ROW records first, then their cells.
+    size_t blockStart = 0;
+    while (blockStart < cells.size()) {
+        const quint32 blockEndRow =
+            cells[blockStart].row / rowsPerBlock * rowsPerBlock + rowsPerBlock;
+        size_t blockEnd = blockStart;
+        while (blockEnd < cells.size() && cells[blockEnd].row < blockEndRow)
+            ++blockEnd;
+        writeRowBlock(out, cells, blockStart, blockEnd);
+        blockStart = blockEnd;
+        if (stream && out.size() >= flushSize)
+            write(stream, out.take(), m_fileName);
+    }
+}
+
+void XlsWriter::writeRowBlock(BiffRecordWriter& out, const std::vector<Cell>& cells, size_t first,
+                              size_t end) const
 {
     for (size_t i = first; i < end;) {
-        const quint16 row = m_cells[i].row;
-        const quint16 firstColumn = m_cells[i].column;
-        while (i + 1 < end && m_cells[i + 1].row == row)
+        const quint16 row = cells[i].row;
+        const quint16 firstColumn = cells[i].column;
+        while (i + 1 < end && cells[i + 1].row == row)
             ++i;
         out.beginRecord(rowId);
         out.writeU16(row);
         out.writeU16(firstColumn);
-        out.writeU16(m_cells[i].column + 1);
+        out.writeU16(cells[i].column + 1);
         out.writeU16(0x00FF); // default height
         out.writeU32(0);
         out.writeU32(0x000F0100); // default format, XF 15
@@ -377,7 +607,7 @@ void XlsWriter::writeRowBlock(BiffRecordWriter& out, size_t first, size_t end) c
         ++i;
     }
     for (size_t i = first; i < end; ++i) {
-        const Cell& cell = m_cells[i];
+        const Cell& cell = cells[i];
         const bool number = cell.value & numberFlag;
         out.beginRecord(number ? numberId : labelSstId);
         out.writeU16(cell.row);
@@ -387,6 +617,173 @@ void XlsWriter::writeRowBlock(BiffRecordWriter& out, size_t first, size_t end) c
             out.writeDouble(m_numbers[cell.value & ~numberFlag]);
         else
             out.writeU32(cell.value);
+        out.endRecord();
+    }
+}
+
+void XlsWriter::writeNotes(BiffRecordWriter& out) const
+{
+    if (m_notes.empty())
+        return;
+    // Each note is a text box shape of the sheet's drawing (MSODRAWING), an object (OBJ) and
+    // its text (TXO); the NOTE records that tie them to their cells come after all of them.
+    const auto count = quint32(m_notes.size());
+    // The group holds its own shape (48 bytes) and each note's shape container.
+    const quint32 groupLength = 48 + count * (8 + noteShapeLength);
+    for (quint32 i = 0; i < count; ++i) {
+        const Note& note = m_notes[i];
+        out.beginRecord(drawingId);
+        if (i == 0) {
+            writeDrawingHeader(out, dgContainer, 0xF, 0, 16 + 8 + groupLength);
+            writeDrawingHeader(out, dg, 0, 1, 8); // drawing 1
+            out.writeU32(count + 1);              // shapes
+            out.writeU32(firstShapeId + count);   // last shape id
+            writeDrawingHeader(out, spgrContainer, 0xF, 0, groupLength);
+            writeDrawingHeader(out, spContainer, 0xF, 0, 40);
+            writeDrawingHeader(out, spgr, 1, 0, 16);
+            out.writeZeros(16);
+            writeDrawingHeader(out, sp, 2, 0, 8);
+            out.writeU32(firstShapeId);
+            out.writeU32(0x0005); // the group of all shapes
+        }
+        writeDrawingHeader(out, spContainer, 0xF, 0, noteShapeLength);
+        writeDrawingHeader(out, sp, 2, 202, 8); // a text box
+        out.writeU32(firstShapeId + 1 + i);
+        out.writeU32(0x0A00);                    // anchored, of a preset kind
+        writeOptions(out, {{0x0080, 0},          // text id
+                           {0x00BF, 0x00080008}, // text fits its shape
+                           {0x0158, 0},          // no connection points
+                           {0x0181, 0x08000050}, // fill: the note colour
+                           {0x0183, 0x08000050},
+                           {0x01BF, 0x00110010},   // filled
+                           {0x0201, 0},            // shadow colour
+                           {0x023F, 0x00030003},   // shadowed
+                           {0x03BF, 0x000A0002}}); // hidden until pointed at
+        // The box: beside the cell, three columns wide, as tall as its text.
+        const auto column = quint16(std::min(note.column + 1, maxColumns - 4));
+        const auto row = quint16(note.row > 0 ? note.row - 1 : 0);
+        writeDrawingHeader(out, clientAnchor, 0, 0, 18);
+        out.writeU16(3); // neither moved nor sized with the cells
+        out.writeU16(column);
+        out.writeU16(64);
+        out.writeU16(row);
+        out.writeU16(32);
+        out.writeU16(column + 3);
+        out.writeU16(64);
+        out.writeU16(quint16(std::min(row + noteHeightInRows(note.text), maxRows - 1)));
+        out.writeU16(0);
+        writeDrawingHeader(out, clientData, 0, 0, 0);
+        out.endRecord();
+
+        out.beginRecord(objId);
+        out.writeU16(0x0015); // common object data
+        out.writeU16(18);
+        out.writeU16(0x0019); // a note
+        out.writeU16(quint16(i + 1));
+        out.writeU16(0x4011); // locked, printed, lines automatic
+        out.writeZeros(12);
+        out.writeU16(0x000D); // note data
+        out.writeU16(22);
+        out.writeZeros(22);
+        out.writeU16(0); // end
+        out.writeU16(0);
+        out.endRecord();
+
+        out.beginRecord(drawingId);
+        writeDrawingHeader(out, clientTextbox, 0, 0, 0);
+        out.endRecord();
+
+        out.beginRecord(txoId);
+        out.writeU16(noteTextOptions);
+        out.writeU16(0); // not rotated
+        out.writeZeros(6);
+        out.writeU16(quint16(note.text.size()));
+        out.writeU16(16); // two formatting runs
+        out.writeZeros(4);
+        out.endRecord();
+        // The text in CONTINUE records, each starting with how its characters are stored.
+        const bool compressed = BiffRecordWriter::fitsLatin1(note.text);
+        const qsizetype step = (BiffRecordWriter::maxDataSize - 1) / (compressed ? 1 : 2);
+        for (qsizetype start = 0; start < note.text.size(); start += step) {
+            out.beginRecord(BiffRecordWriter::continueId);
+            out.writeU8(compressed ? 0x00 : 0x01);
+            out.writeCharacters(QStringView(note.text).mid(start, step), compressed);
+            out.endRecord();
+        }
+        out.beginRecord(BiffRecordWriter::continueId);
+        out.writeU16(0); // from the first character: font 0
+        out.writeU16(0);
+        out.writeU32(0);
+        out.writeU16(quint16(note.text.size())); // the end of the text
+        out.writeU16(0);
+        out.writeU32(0);
+        out.endRecord();
+    }
+
+    for (quint32 i = 0; i < count; ++i) {
+        out.beginRecord(noteId);
+        out.writeU16(m_notes[i].row);
+        out.writeU16(m_notes[i].column);
+        out.writeU16(0); // hidden until pointed at
+        out.writeU16(quint16(i + 1));
+        out.writeU16(quint16(noteAuthor.size()));
+        out.writeU8(0);
+        out.writeCharacters(noteAuthor, true);
+        out.writeU8(0);
+        out.endRecord();
+    }
+}
+
+void XlsWriter::writeValidations(BiffRecordWriter& out) const
+{
+    if (m_lists.empty())
+        return;
+    out.beginRecord(dvalId);
+    out.writeU16(0x0004);
+    out.writeU32(0); // where the input box was
+    out.writeU32(0);
+    out.writeU32(0xFFFFFFFF); // no drop-down object yet
+    out.writeU32(quint32(m_lists.size()));
+    out.endRecord();
+
+    for (const List& list : m_lists) {
+        const CellList& spec = list.spec;
+        const bool inlined = list.sheetColumn < 0;
+        quint32 options = 3;                          // a list
+        options |= (spec.allowOthers ? 2u : 0u) << 4; // information, or stop
+        options |= (inlined ? 1u : 0u) << 7;          // the values are in the formula itself
+        options |= 1u << 8;                           // blanks allowed
+        options |= 1u << 19;                          // the notice is shown
+        out.beginRecord(dvId);
+        out.writeU32(options);
+        writeUnicodeString(out, {}, 32); // no input prompt
+        writeUnicodeString(out, spec.errorTitle, 32);
+        writeUnicodeString(out, {}, 255);
+        writeUnicodeString(out, spec.errorMessage, 255);
+        if (inlined) {
+            // ptgStr with the values separated by NUL characters.
+            const QString joined = spec.values.join(QChar(0));
+            const bool compressed = BiffRecordWriter::fitsLatin1(joined);
+            out.writeU16(quint16(3 + joined.size() * (compressed ? 1 : 2)));
+            out.writeU16(0);
+            out.writeU8(0x17);
+            out.writeU8(quint8(joined.size()));
+            out.writeU8(compressed ? 0x00 : 0x01);
+            out.writeCharacters(joined, compressed);
+        } else {
+            out.writeU16(5); // ptgName (reference class) of the list's name
+            out.writeU16(0);
+            out.writeU8(0x23);
+            out.writeU16(quint16(list.nameIndex));
+            out.writeU16(0);
+        }
+        out.writeU16(0); // no second formula
+        out.writeU16(0);
+        out.writeU16(1); // one range
+        out.writeU16(quint16(spec.firstRow - 1));
+        out.writeU16(quint16(spec.lastRow - 1));
+        out.writeU16(quint16(spec.column - 1));
+        out.writeU16(quint16(spec.column - 1));
         out.endRecord();
     }
 }

@@ -1,7 +1,9 @@
 #include "WorkbookWriter.h"
 
+#include "OfficeFlatCopy.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
+#include "XlrdScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,18 +48,47 @@ void write(const QString& path, const Cells& cells)
     writer.save();
 }
 
-QString python3WithXlrd()
+// A template with a note on two headers, a short list (S, N) that refuses other values, and a
+// list of 300 values, one with a comma and one with a quote, that lets others in.
+const QString claveNote = QStringLiteral("Clave del producto.\nTexto, obligatorio; sin repetirse.");
+const QString grupoNote = QStringLiteral("Grupo: elija uno de la lista o escriba uno nuevo.");
+
+QStringList longList()
 {
-    for (const QString& candidate :
-         {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess probe;
-        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-            probe.exitCode() == 0) {
-            return candidate;
-        }
-    }
-    return {};
+    QStringList values;
+    for (int i = 1; i <= 298; ++i)
+        values << QStringLiteral("GRUPO %1").arg(i, 3, 10, QLatin1Char('0'));
+    values << QStringLiteral("ACEITES, GRASAS") << QStringLiteral("PAN \"DULCE\"");
+    return values;
+}
+
+void writeWithNotesAndLists(const QString& path)
+{
+    WorkbookWriter writer(path, QStringLiteral("Productos"));
+    writer.setText(1, 1, QStringLiteral("CLAVE"));
+    writer.setText(1, 2, QStringLiteral("GRUPO"));
+    writer.setText(1, 3, QStringLiteral("NEGATIVOS"));
+    writer.setNote(1, 2, grupoNote);
+    writer.setNote(1, 1, claveNote);
+    CellList yesNo;
+    yesNo.column = 3;
+    yesNo.lastRow = 1000;
+    yesNo.values = {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("S")};
+    yesNo.name = QStringLiteral("NEGATIVOS");
+    writer.addList(yesNo);
+    CellList groups;
+    groups.column = 2;
+    groups.lastRow = 1000;
+    groups.values = longList();
+    groups.allowOthers = true;
+    groups.name = QStringLiteral("GRUPO");
+    groups.errorTitle = QStringLiteral("GRUPO");
+    groups.errorMessage = QStringLiteral("Verificar lo da de alta.");
+    writer.addList(groups);
+    writer.setText(2, 1, QStringLiteral("A1"));
+    writer.setText(2, 2, QStringLiteral("ACEITES, GRASAS"));
+    writer.setText(2, 3, QStringLiteral("S"));
+    writer.save();
 }
 
 } // namespace
@@ -108,16 +139,15 @@ private Q_SLOTS:
     void xlrdReadsTheSameCells()
     {
         QFETCH(QString, fileName);
-        const QString python = python3WithXlrd();
-        if (python.isEmpty())
+        if (XlrdScript::python().isEmpty())
             QSKIP("python3 with xlrd is not installed");
         QTemporaryDir folder;
         const QString path = folder.filePath(fileName);
         const Cells cells = templateCells();
         write(path, cells);
 
-        QProcess xlrd;
-        xlrd.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+        QString error;
+        const QJsonObject read = XlrdScript::run(QStringLiteral(R"(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1])
 sheet = book.sheet_by_index(0)
@@ -125,10 +155,8 @@ cells = {'%d,%d' % (r + 1, c + 1): sheet.cell_value(r, c)
          for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell_type(r, c)}
 json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
 )"),
-                            path});
-        QVERIFY(xlrd.waitForFinished(60000));
-        QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
-        const QJsonObject read = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).object();
+                                                 path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(read.value(QLatin1String("sheets")).toVariant().toStringList(),
                  QStringList{QStringLiteral("Productos")});
         const QJsonObject readCells = read.value(QLatin1String("cells")).toObject();
@@ -172,6 +200,125 @@ json.dump({'sheets': book.sheet_names(), 'cells': cells}, sys.stdout)
                     QCOMPARE(fields[column - 1], cells.at({row, column}));
             }
         }
+    }
+
+    // Notes and lists are for the operator's spreadsheet: our reader sees the same cells.
+    void notesAndListsLeaveTheCellsAlone_data() { formats_data(); }
+    void notesAndListsLeaveTheCellsAlone()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        writeWithNotesAndLists(path);
+        const auto sheet = WorkbookReader::readFirstSheet(path);
+        QCOMPARE(sheet->lastRow(), 2);
+        QCOMPARE(sheet->lastColumn(), 3);
+        QCOMPARE(sheet->text(1, 2), QStringLiteral("GRUPO"));
+        QCOMPARE(sheet->text(2, 2), QStringLiteral("ACEITES, GRASAS"));
+    }
+
+    // A list just inside and just beyond what a validation holds is written either way.
+    void listsAtTheInlineLimitAreWritten_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("length");
+        for (const char* fileName : {"limite.xls", "limite.xlsx"}) {
+            for (int length : {255, 256})
+                QTest::addRow("%s %d", fileName, length) << fileName << length;
+        }
+    }
+    void listsAtTheInlineLimitAreWritten()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        // 51 values of four letters and their 50 commas make 254 characters.
+        CellList list;
+        for (int i = 0; i < 51; ++i)
+            list.values << QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+        list.values.last() += QString(length - 254, QLatin1Char('X'));
+        list.name = QStringLiteral("LIMITE");
+        {
+            WorkbookWriter writer(path, QStringLiteral("Hoja"));
+            writer.setText(1, 1, QStringLiteral("LIMITE"));
+            writer.addList(list);
+            writer.save();
+        }
+        QCOMPARE(WorkbookReader::readFirstSheet(path)->text(1, 1), QStringLiteral("LIMITE"));
+    }
+
+    void libreOfficeShowsTheNotesAndLists()
+    {
+        if (OfficeFlatCopy::office().isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QTemporaryDir folder;
+        const QStringList paths{folder.filePath(QStringLiteral("notas.xls")),
+                                folder.filePath(QStringLiteral("notas2.xlsx"))};
+        for (const QString& path : paths)
+            writeWithNotesAndLists(path);
+        const QList<OfficeFlatCopy> copies = OfficeFlatCopy::convert(paths, folder.path());
+        QCOMPARE(copies.size(), 2);
+        for (const OfficeFlatCopy& copy : copies) {
+            const auto& notes = copy.notes.value(QStringLiteral("Productos"));
+            QCOMPARE(notes.size(), 2);
+            QCOMPARE(notes.value(QStringLiteral("1,1")), claveNote);
+            QCOMPARE(notes.value(QStringLiteral("1,2")), grupoNote);
+            QCOMPARE(copy.cells.value(QStringLiteral("Productos")).value("1,2"), "GRUPO");
+
+            // The short list sits in its validation, once each value, and refuses others.
+            const auto& validations = copy.cellValidations.value(QStringLiteral("Productos"));
+            const OfficeFlatCopy::Validation yesNo =
+                copy.validations.value(validations.value(QStringLiteral("2,3")));
+            QVERIFY2(yesNo.condition.endsWith(QLatin1String("in-list(\"S\";\"N\")")),
+                     qPrintable(yesNo.condition));
+            QCOMPARE(yesNo.messageType, QStringLiteral("stop"));
+
+            // The long one is a hidden sheet's column, every value whole, and lets others in.
+            const OfficeFlatCopy::Validation groups =
+                copy.validations.value(validations.value(QStringLiteral("2,2")));
+            QCOMPARE(groups.messageType, QStringLiteral("information"));
+            QVERIFY2(groups.condition.contains(QLatin1String("Lista_GRUPO")),
+                     qPrintable(groups.condition));
+            QVERIFY2(copy.namedRanges.value(QStringLiteral("Lista_GRUPO"))
+                         .contains(QLatin1String("Listas")),
+                     qPrintable(copy.namedRanges.value(QStringLiteral("Lista_GRUPO"))));
+            QCOMPARE(copy.hiddenSheets, QStringList{QStringLiteral("Listas")});
+            const auto& listCells = copy.cells.value(QStringLiteral("Listas"));
+            const QStringList values = longList();
+            QCOMPARE(listCells.size(), values.size());
+            for (int i = 0; i < values.size(); ++i)
+                QCOMPARE(listCells.value(QStringLiteral("%1,1").arg(i + 1)), values.at(i));
+            // The header row has no list.
+            QVERIFY(!validations.contains(QStringLiteral("1,2")));
+        }
+    }
+
+    void xlrdReadsTheNotes()
+    {
+        if (XlrdScript::python().isEmpty())
+            QSKIP("python3 with xlrd is not installed");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("notas.xls"));
+        writeWithNotesAndLists(path);
+        QString error;
+        const QJsonObject read = XlrdScript::run(QStringLiteral(R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+notes = {'%d,%d' % (r + 1, c + 1): n.text for (r, c), n in sheet.cell_note_map.items()}
+json.dump({'sheets': book.sheet_names(), 'hidden': [s.visibility for s in book.sheets()],
+           'notes': notes, 'header': sheet.row_values(0)}, sys.stdout)
+)"),
+                                                 path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.value(QLatin1String("sheets")).toVariant().toStringList(),
+                 (QStringList{QStringLiteral("Productos"), QStringLiteral("Listas")}));
+        QCOMPARE(read.value(QLatin1String("hidden")).toVariant().toList(), (QVariantList{0, 1}));
+        const QJsonObject notes = read.value(QLatin1String("notes")).toObject();
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.value(QLatin1String("1,1")).toString(), claveNote);
+        QCOMPARE(notes.value(QLatin1String("1,2")).toString(), grupoNote);
     }
 
     void replacesAnOlderFileLeavingNothingElse_data() { formats_data(); }

@@ -3,9 +3,49 @@
 #include "AppFolder.h"
 #include "ImportSession.h"
 #include "Sheet.h"
+#include "TemplateChoices.h"
 #include "WorkbookWriter.h"
 
 #include <QLocale>
+
+ColumnSpec withNote(ColumnSpec column, const char* note, ChoiceSource choices, ChoiceRule rule)
+{
+    column.note = QString::fromUtf8(note);
+    column.choices = choices;
+    column.choiceRule = rule;
+    return column;
+}
+
+namespace {
+
+// The rows a template's lists cover: every row a .xls sheet has below its header.
+constexpr int listLastRow = 65'536;
+
+void addNotesAndLists(WorkbookWriter& writer, const ColumnLayout& layout, TemplateChoices* choices)
+{
+    for (int c = 0; c < layout.size(); ++c) {
+        const ColumnSpec& column = layout.at(c);
+        writer.setNote(1, c + 1, column.note);
+        if (!choices || column.choices == ChoiceSource::None)
+            continue;
+        CellList list;
+        list.column = c + 1;
+        list.firstRow = 2;
+        list.lastRow = listLastRow;
+        list.values = choices->values(column.choices);
+        list.allowOthers = column.choiceRule == ChoiceRule::OthersAllowed;
+        list.name = column.header;
+        list.errorTitle = column.header;
+        list.errorMessage =
+            list.allowOthers
+                ? QStringLiteral("Este valor no está en la lista de la tienda. Se acepta; revise "
+                                 "que esté bien escrito.")
+                : QStringLiteral("Elija un valor de la lista.");
+        writer.addList(list);
+    }
+}
+
+} // namespace
 
 namespace Layout {
 
@@ -41,12 +81,13 @@ QStringList samples(const ColumnLayout& layout)
 }
 
 QString writeTemplate(const QString& fileName, const QString& sheetName, const ColumnLayout& layout,
-                      const QList<QStringList>& extraSamples)
+                      const QList<QStringList>& extraSamples, TemplateChoices* choices)
 {
     const QString path = AppFolder::templateFile(fileName);
     WorkbookWriter writer(path, sheetName);
     for (int c = 0; c < layout.size(); ++c)
         writer.setText(1, c + 1, layout.at(c).header);
+    addNotesAndLists(writer, layout, choices);
     QList<QStringList> rows{samples(layout)};
     rows << extraSamples;
     for (int r = 0; r < rows.size(); ++r) {

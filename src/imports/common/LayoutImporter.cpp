@@ -37,7 +37,7 @@ QList<int> LayoutImporter::secretColumns() const
 
 QString LayoutImporter::writeLayoutTemplate() const
 {
-    return m_layout.writeTemplate();
+    return m_layout.writeTemplate(m_session);
 }
 
 bool LayoutImporter::layoutMatches(const QString& path) const

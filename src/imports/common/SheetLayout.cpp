@@ -2,20 +2,28 @@
 
 #include "ImportSession.h"
 #include "StagingTable.h"
+#include "TemplateChoices.h"
 
 LayoutColumn textColumn(const char* header, const char* sample, const char* field,
                         const QString& table, const char* column)
 {
     return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
-             FieldType::Text, table, QString::fromLatin1(column)}};
+             FieldType::Text, table, QString::fromLatin1(column), QString(), ChoiceSource::None,
+             ChoiceRule::OnlyListed}};
 }
 
 LayoutColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
                           CellRule rule)
 {
     return {{QString::fromLatin1(header), QString::fromLatin1(sample), QString::fromLatin1(field),
-             type, QString(), QString()},
+             type, QString(), QString(), QString(), ChoiceSource::None, ChoiceRule::OnlyListed},
             rule};
+}
+
+LayoutColumn withNote(LayoutColumn column, const char* note, ChoiceSource choices, ChoiceRule rule)
+{
+    column.spec = withNote(std::move(column.spec), note, choices, rule);
+    return column;
 }
 
 LayoutColumn secretColumn(LayoutColumn column)
@@ -52,12 +60,13 @@ void SheetLayout::buildStaging(StagingTable& table, ImportSession& session) cons
     table.setIndexFieldName(indexField);
 }
 
-QString SheetLayout::writeTemplate() const
+QString SheetLayout::writeTemplate(ImportSession& session) const
 {
     ColumnLayout specs;
     for (const LayoutColumn& column : columns)
         specs << column.spec;
-    return Layout::writeTemplate(templateFile, sheetName, specs, extraSamples);
+    TemplateChoices choices(session);
+    return Layout::writeTemplate(templateFile, sheetName, specs, extraSamples, &choices);
 }
 
 bool SheetLayout::matchesColumns(const QString& path) const

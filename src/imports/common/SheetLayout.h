@@ -43,6 +43,10 @@ LayoutColumn textColumn(const char* header, const char* sample, const char* fiel
 LayoutColumn numberColumn(const char* header, const char* sample, const char* field, FieldType type,
                           CellRule rule);
 
+// The same column with its header note (UTF-8) and its drop-down list.
+LayoutColumn withNote(LayoutColumn column, const char* note,
+                      ChoiceSource choices = ChoiceSource::None,
+                      ChoiceRule rule = ChoiceRule::OnlyListed);
 // The same column, marked as a secret.
 LayoutColumn secretColumn(LayoutColumn column);
 // The same column, marked as identifying.
@@ -65,8 +69,9 @@ struct SheetLayout
 
     // Adds one field per column, text widths from the store, then sets the index field.
     void buildStaging(StagingTable& table, ImportSession& session) const;
-    // Header row and sample rows, beside the executable; returns the full path.
-    QString writeTemplate() const;
+    // Header row with its notes, sample rows and the drop-down lists read from the session's
+    // store, beside the executable; returns the full path.
+    QString writeTemplate(ImportSession& session) const;
     // Whether the last used column of the workbook's first sheet is the layout's last.
     bool matchesColumns(const QString& path) const;
 };

@@ -55,8 +55,11 @@ QString CostExporter::CrearPlantillaCostos()
     const QString path = AppFolder::filePath(CostLayout::templateFile());
     WorkbookWriter writer(path, CostLayout::sheetName());
     const QStringList headers = CostLayout::headers(m_session);
-    for (int column = 0; column < headers.size(); ++column)
+    const QStringList notes = CostLayout::notes(m_session);
+    for (int column = 0; column < headers.size(); ++column) {
         writer.setText(1, column + 1, headers.at(column));
+        writer.setNote(1, column + 1, notes.at(column));
+    }
 
     const int columns = CostLayout::columnCount(m_session);
     int row = 1;

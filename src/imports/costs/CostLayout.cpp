@@ -19,14 +19,47 @@ QString priceHeader(const QString& priceList)
     return QStringLiteral("PRECIO ") + priceList;
 }
 
+namespace {
+
+struct FixedColumn
+{
+    const char* header;
+    const char* note; // UTF-8
+};
+
+constexpr FixedColumn fixedColumns[FixedCount] = {
+    {"Producto", "Número interno del producto; informativo, no se lee al importar."},
+    {"Clave_Producto", "Clave del producto; informativa."},
+    {"Descripcion", "Descripción del producto: identifica el producto al guardar. No la cambie."},
+    {"Grupo", "Grupo del producto; informativo."},
+    {"Costo_Actual", "Costo nuevo del producto. Número decimal, obligatorio."},
+    {"Iva", "Tasa de IVA en porcentaje (16, 8 o 0). Número, obligatorio; se guarda redondeado "
+            "a entero."},
+    {"Ieps", "IEPS en porcentaje. Número decimal, obligatorio (0 si no aplica)."},
+};
+
+} // namespace
+
 QStringList headers(const ImportSession& session)
 {
-    QStringList out = {QStringLiteral("Producto"),     QStringLiteral("Clave_Producto"),
-                       QStringLiteral("Descripcion"),  QStringLiteral("Grupo"),
-                       QStringLiteral("Costo_Actual"), QStringLiteral("Iva"),
-                       QStringLiteral("Ieps")};
+    QStringList out;
+    for (const FixedColumn& column : fixedColumns)
+        out.append(QString::fromLatin1(column.header));
     for (const PriceList& list : session.FDQPrecios)
         out.append(priceHeader(list.nombre));
+    return out;
+}
+
+QStringList notes(const ImportSession& session)
+{
+    QStringList out;
+    for (const FixedColumn& column : fixedColumns)
+        out.append(QString::fromUtf8(column.note));
+    for (const PriceList& list : session.FDQPrecios) {
+        out.append(QStringLiteral("Precio de venta nuevo en la lista de precios «%1». Número "
+                                  "decimal; vacío deja el precio como está.")
+                       .arg(list.nombre));
+    }
     return out;
 }
 

@@ -33,6 +33,8 @@ QString priceHeader(const QString& priceList);
 
 // Row 1 of the export, for the start-up price lists.
 QStringList headers(const ImportSession& session);
+// What each column of row 1 takes, for the notes on its header cells.
+QStringList notes(const ImportSession& session);
 // The workbook width the header check expects: the start-up price lists + 7.
 int columnCount(const ImportSession& session);
 

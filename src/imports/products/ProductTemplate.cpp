@@ -3,6 +3,7 @@
 #include "ImportSession.h"
 #include "ProductLayout.h"
 #include "StoreStatement.h"
+#include "TemplateChoices.h"
 
 QString ProductTemplate::CreaPlantillaProductos()
 {
@@ -24,8 +25,9 @@ QString ProductTemplate::CreaPlantillaProductos()
         warehouses.append(stores.text(0));
 
     const ColumnLayout layout = ProductLayout::columns(priceLists, warehouses);
+    TemplateChoices choices(m_session);
     return Layout::writeTemplate(QStringLiteral("Plantilla_Productos.xls"),
-                                 QStringLiteral("Productos"), layout);
+                                 QStringLiteral("Productos"), layout, {}, &choices);
 }
 
 bool ProductTemplate::ValidarColumnasProductos(const QString& ruta)

@@ -36,14 +36,24 @@ const SheetLayout& layout()
         QStringLiteral("Plantilla_Caracteristicas.xls"),
         kGrupo,
         {
-            identifyingColumn(
-                textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre")),
-            identifyingColumn(textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica",
-                                         kCaracteristicas, "Clave")),
-            textColumn("DESCRIPCION", "CARATULA DESMONTABLE", "Descripcion", kCaracteristicas,
-                       "Descripcion"),
-            identifyingColumn(textColumn("TIPO_CARACTERISTICA", "AUDIO", "Tipo_Caracteristica",
-                                         QStringLiteral("Tipo_Caracteristicas"), "Descripcion")),
+            identifyingColumn(withNote(
+                textColumn("GRUPO", "ESTEREO", "Grupo", QStringLiteral("Grupos"), "Nombre"),
+                "Grupo de productos al que aplica la característica. Texto, obligatorio. Elija "
+                "uno de la lista o escriba uno nuevo: Verificar lo da de alta.",
+                ChoiceSource::Groups, ChoiceRule::OthersAllowed)),
+            withNote(
+                identifyingColumn(textColumn("CLAVE_CARACTERISTICA", "CDB", "Clave_Caracteristica",
+                                             kCaracteristicas, "Clave")),
+                "Clave de la característica. Texto, obligatorio."),
+            withNote(textColumn("DESCRIPCION", "CARATULA DESMONTABLE", "Descripcion",
+                                kCaracteristicas, "Descripcion"),
+                     "Descripción de la característica. Texto."),
+            withNote(identifyingColumn(
+                         textColumn("TIPO_CARACTERISTICA", "AUDIO", "Tipo_Caracteristica",
+                                    QStringLiteral("Tipo_Caracteristicas"), "Descripcion")),
+                     "Tipo de característica. Texto, obligatorio. Elija uno de la lista o escriba "
+                     "uno nuevo: Verificar lo da de alta.",
+                     ChoiceSource::CharacteristicTypes, ChoiceRule::OthersAllowed),
         },
         {},
     };

@@ -20,8 +20,10 @@ const SheetLayout& layout()
     static const SheetLayout kits = [] {
         const QString productos = QStringLiteral("Productos");
         // Names, not free text: one cut to its column would name another product or none.
-        LayoutColumn kit =
-            identifyingColumn(textColumn("KIT/RECETA", "", "Kit-Receta", productos, "Descripcion"));
+        LayoutColumn kit = withNote(
+            identifyingColumn(textColumn("KIT/RECETA", "", "Kit-Receta", productos, "Descripcion")),
+            "Descripción del kit o receta, un producto que ya existe en la tienda. Texto, "
+            "obligatorio; repítala en una fila por cada componente.");
         kit.spec.sample = QStringLiteral("CAFÉ EXPRESSO");
         return SheetLayout{
             QStringLiteral("Kits-Recetas"),
@@ -29,10 +31,14 @@ const SheetLayout& layout()
             kKitField,
             {
                 kit,
-                identifyingColumn(
-                    textColumn("PRODUCTO", "VASO N. 4", "Producto", productos, "Descripcion")),
-                numberColumn("CANTIDAD", "1", "Cantidad", FieldType::Float,
-                             CellRule::NumberOrBlank),
+                identifyingColumn(withNote(
+                    textColumn("PRODUCTO", "VASO N. 4", "Producto", productos, "Descripcion"),
+                    "Descripción del componente, un producto que ya existe en la tienda. Texto, "
+                    "obligatorio.")),
+                withNote(numberColumn("CANTIDAD", "1", "Cantidad", FieldType::Float,
+                                      CellRule::NumberOrBlank),
+                         "Cantidad del componente en el kit o receta. Número decimal; vacío se "
+                         "toma como 0."),
             },
             {
                 {QStringLiteral("CAFÉ EXPRESSO"), QStringLiteral("TAPA N.4"), QStringLiteral("1")},

@@ -32,15 +32,28 @@ const SheetLayout& layout()
         QStringLiteral("Plantilla_Presentaciones.xls"),
         kProducto,
         {
-            identifyingColumn(textColumn("PRODUCTO", "123", "Producto", QStringLiteral("Productos"),
-                                         "Clave_Producto")),
-            identifyingColumn(textColumn("UNIDAD", "PAQ", "Unidad", kPresentaciones, "Unidad")),
-            numberColumn("FACTOR", "12", "Factor", FieldType::Float, CellRule::NumberRequired),
-            identifyingColumn(textColumn("CODIGO BARRAS", "8745687", "CodigoBarras",
-                                         kPresentaciones, "Codigo_Barras")),
-            textColumn("VENDER", "S", "Vender", kPresentaciones, "Vender"),
-            textColumn("DESCRIPCION", "ACEITE SAN SEBASTIAN", "Descripcion", kPresentaciones,
-                       "Descripcion"),
+            withNote(identifyingColumn(textColumn("PRODUCTO", "123", "Producto",
+                                                  QStringLiteral("Productos"), "Clave_Producto")),
+                     "Clave de un producto que ya existe en la tienda. Texto, obligatorio."),
+            withNote(
+                identifyingColumn(textColumn("UNIDAD", "PAQ", "Unidad", kPresentaciones, "Unidad")),
+                "Unidad de la presentación. Texto, obligatorio: una de las unidades de la tienda "
+                "(lista); "
+                "una fila con otra unidad no se importa.",
+                ChoiceSource::Units),
+            withNote(
+                numberColumn("FACTOR", "12", "Factor", FieldType::Float, CellRule::NumberRequired),
+                "Cuántas unidades de venta del producto trae la presentación. Número decimal, "
+                "obligatorio: una celda vacía o que no es un número detiene la carga."),
+            withNote(identifyingColumn(textColumn("CODIGO BARRAS", "8745687", "CodigoBarras",
+                                                  kPresentaciones, "Codigo_Barras")),
+                     "Código de barras de la presentación. Texto, obligatorio; escríbalo como "
+                     "texto para no perder los ceros iniciales."),
+            withNote(textColumn("VENDER", "S", "Vender", kPresentaciones, "Vender"),
+                     "Si la presentación se vende: S (sí) o N (no).", ChoiceSource::YesNo),
+            withNote(textColumn("DESCRIPCION", "ACEITE SAN SEBASTIAN", "Descripcion",
+                                kPresentaciones, "Descripcion"),
+                     "Descripción de la presentación. Texto, opcional."),
         },
         {},
     };

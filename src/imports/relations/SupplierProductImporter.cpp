@@ -22,22 +22,37 @@ const SheetLayout& layout()
         kSupplierField,
         {
             // Names, not free text: one cut to its column would name another or none.
-            identifyingColumn(textColumn("PROVEEDOR", "DISTRIBUIDORES PEREZ", "Proveedor",
-                                         QStringLiteral("Proveedores"), "Razon_Social")),
-            identifyingColumn(textColumn("PRODUCTO", "ACEITE SAN SEBASTIAN 20/12/40ML", "Producto",
-                                         QStringLiteral("Productos"), "Descripcion")),
-            textColumn("CLAVE", "123", "Clave", QStringLiteral("Proveedores_Productos"),
-                       "Clav_Prod_Prov"),
-            numberColumn("DESCUENTO", "10", "Descuento", FieldType::Float,
-                         CellRule::NumberOrZeroLogged),
-            numberColumn("DESCUENTO1", "0", "Descuento1", FieldType::Float,
-                         CellRule::NumberOrZeroLogged),
-            numberColumn("DESCUENTO2", "0", "Descuento2", FieldType::Float,
-                         CellRule::NumberOrZeroLogged),
-            numberColumn("DESCUENTO3", "0", "Descuento3", FieldType::Float,
-                         CellRule::NumberOrZeroLogged),
-            numberColumn("DESCUENTO4", "0", "Descuento4", FieldType::Float,
-                         CellRule::NumberOrZeroLogged),
+            withNote(
+                identifyingColumn(textColumn("PROVEEDOR", "DISTRIBUIDORES PEREZ", "Proveedor",
+                                             QStringLiteral("Proveedores"), "Razon_Social")),
+                "Razón social de un proveedor que ya existe en la tienda. Texto, obligatorio."),
+            withNote(identifyingColumn(textColumn("PRODUCTO", "ACEITE SAN SEBASTIAN 20/12/40ML",
+                                                  "Producto", QStringLiteral("Productos"),
+                                                  "Descripcion")),
+                     "Descripción de un producto que ya existe en la tienda. Texto, obligatorio."),
+            withNote(textColumn("CLAVE", "123", "Clave", QStringLiteral("Proveedores_Productos"),
+                                "Clav_Prod_Prov"),
+                     "Clave con la que el proveedor identifica el producto. Texto, opcional."),
+            withNote(numberColumn("DESCUENTO", "10", "Descuento", FieldType::Float,
+                                  CellRule::NumberOrZeroLogged),
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
+                     "toma como 0."),
+            withNote(numberColumn("DESCUENTO1", "0", "Descuento1", FieldType::Float,
+                                  CellRule::NumberOrZeroLogged),
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
+                     "toma como 0."),
+            withNote(numberColumn("DESCUENTO2", "0", "Descuento2", FieldType::Float,
+                                  CellRule::NumberOrZeroLogged),
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
+                     "toma como 0."),
+            withNote(numberColumn("DESCUENTO3", "0", "Descuento3", FieldType::Float,
+                                  CellRule::NumberOrZeroLogged),
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
+                     "toma como 0."),
+            withNote(numberColumn("DESCUENTO4", "0", "Descuento4", FieldType::Float,
+                                  CellRule::NumberOrZeroLogged),
+                     "Descuento en porcentaje. Número decimal, opcional: vacío o no numérico se "
+                     "toma como 0."),
         },
         {},
     };
