@@ -13,6 +13,8 @@
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -47,13 +49,11 @@ Failures& failures()
     return state;
 }
 
-// Appends bytes to the file, creating it; empty when they are on disk, else the reason. Every
-// step is checked: a full disk shows only at the write. The file is opened in append mode by the
-// system rather than by seeking to its end, so a log that is a device (a full one, a pipe) fails
-// with its own reason and no warning of Qt's for every line.
-QString appendTo(const QString& path, const QByteArray& bytes)
-{
 #ifdef Q_OS_WIN
+// Appends bytes to the file, creating it; empty when they are on disk, else the reason.
+QString appendTo(const QString& path, const QString& folder, const QByteArray& bytes)
+{
+    QDir().mkpath(folder); // a failure shows up at the open
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return file.errorString();
@@ -63,28 +63,76 @@ QString appendTo(const QString& path, const QByteArray& bytes)
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
     return QString();
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return QString::fromLocal8Bit(std::strerror(error));
-        }
-        written += n;
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
-#endif
 }
+#else
+// The day's file stays open from line to line: a load that logs every row would otherwise make
+// sure of the folder and open the file 100,000 times. Every line still goes straight to the
+// file, so none waits in memory for a crash to lose it; the file is opened again whenever its
+// path names another file (a new day or folder, a log removed or moved meanwhile).
+class OpenLog
+{
+public:
+    ~OpenLog() { close(); }
+
+    // Appends bytes to the file, creating it; empty when they are written, else the reason.
+    // Every step is checked: a full disk shows only at the write. The file is opened in append
+    // mode by the system rather than by seeking to its end, so a log that is a device (a full
+    // one, a pipe) fails with its own reason and no warning of Qt's for every line.
+    QString append(const QString& path, const QString& folder, const QByteArray& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd >= 0 && (name != m_name || !stillNamed(name)))
+            close();
+        if (m_fd < 0) {
+            QDir().mkpath(folder); // a failure shows up at the open
+            m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            if (m_fd < 0)
+                return QString::fromLocal8Bit(std::strerror(errno));
+            m_name = name;
+        }
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n =
+                ::write(m_fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : ENOSPC;
+                close();
+                return QString::fromLocal8Bit(std::strerror(error));
+            }
+            written += n;
+        }
+        return QString();
+    }
+
+private:
+    bool stillNamed(const QByteArray& name) const
+    {
+        struct stat named, open;
+        return ::stat(name.constData(), &named) == 0 && ::fstat(m_fd, &open) == 0 &&
+               named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_name.clear();
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
+QString appendTo(const QString& path, const QString& folder, const QByteArray& bytes)
+{
+    static OpenLog log;
+    return log.append(path, folder, bytes);
+}
+#endif
 
 } // namespace
 
@@ -130,7 +178,7 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
 {
     const QDateTime stamp = now();
     const QString path = ActivityLog::filePath(stamp.date());
-    QDir().mkpath(ActivityLog::dayFolder(stamp.date())); // a failure shows up at the open
+    const QString folder = ActivityLog::dayFolder(stamp.date());
 
     const RegionalFormat& format = RegionalFormat::current();
     const QString line = QStringLiteral("==> ") + format.formatDate(stamp.date()) +
@@ -142,7 +190,7 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
     QStringEncoder encode(QStringConverter::System);
     const QByteArray bytes = encode(line);
 
-    QString reason = appendTo(path, bytes);
+    QString reason = appendTo(path, folder, bytes);
     if (reason.isEmpty())
         return;
     if (!failures().said) {
@@ -151,7 +199,7 @@ void Bitacora(const QString& DescErr, const QString& NombProg, const QString& No
             QStringLiteral("Informacion"), QStringLiteral("No se encuentra el archivo de Bitacora"),
             path + QStringLiteral(": ") + reason, MessageIcon::Warning, false);
         // The operator may have freed the disk or the folder meanwhile.
-        reason = appendTo(path, bytes);
+        reason = appendTo(path, folder, bytes);
         if (reason.isEmpty())
             return;
     }

@@ -1,5 +1,6 @@
 #include "StagingRows.h"
 
+#include "Latin1Text.h"
 #include "TrevasolError.h"
 
 #include <algorithm>
@@ -245,9 +246,7 @@ void StagingRows::setText(Row* row, int slot, QStringView text, int width)
     if (text.isEmpty())
         return;
     const quint32 offset = m_arena->allocate(quint64(text.size()), 1);
-    char* out = m_arena->at(offset);
-    for (const QChar c : text)
-        *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
+    const char* out = Latin1Text::write(text, m_arena->at(offset));
     t = TextSlot{offset, quint32(text.size())};
     // A column's text often repeats the one above it (a group, a unit, a flag): the row then
     // shares those bytes and gives the new ones back. Texts are never written over, so sharing

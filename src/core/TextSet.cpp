@@ -1,12 +1,17 @@
 #include "TextSet.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr qsizetype initialSlots = 16;
+// Each block is as large as all before it, from 4 KiB up to 1 MiB; a longer text gets a block
+// of its own.
+constexpr qsizetype firstBlockBytes = 4096;
+constexpr qsizetype largestBlockBytes = qsizetype(1) << 20;
 
 // A power of two that holds count at most 80% full: linear probing stays short there.
 qsizetype slotsFor(qsizetype count)
@@ -40,7 +45,7 @@ qsizetype TextSet::find(QByteArrayView text, quint32 hash) const
             return i;
         if (slot.hash == hash && qsizetype(slot.length) == text.size() &&
             (text.isEmpty() ||
-             std::memcmp(m_bytes.data() + slot.offset, text.data(), size_t(text.size())) == 0))
+             std::memcmp(bytesAt(slot.offset), text.data(), size_t(text.size())) == 0))
             return i;
     }
 }
@@ -58,10 +63,25 @@ bool TextSet::insert(QByteArrayView text)
     Slot& slot = m_slots[find(text, hash)];
     if (slot.offset >= 0)
         return false;
-    slot = {hash, quint32(text.size()), qint64(m_bytes.size())};
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    slot = {hash, quint32(text.size()), store(text)};
     ++m_size;
     return true;
+}
+
+qint64 TextSet::store(QByteArrayView text)
+{
+    if (m_blocks.empty() || m_used + text.size() > m_blockSize) {
+        m_blockSize =
+            std::max(text.size(), std::clamp(m_stored, firstBlockBytes, largestBlockBytes));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_blockSize)));
+        m_used = 0;
+    }
+    const qint64 offset = (qint64(m_blocks.size() - 1) << 32) | qint64(m_used);
+    if (!text.isEmpty())
+        std::memcpy(m_blocks.back().get() + m_used, text.data(), size_t(text.size()));
+    m_used += text.size();
+    m_stored += text.size();
+    return offset;
 }
 
 void TextSet::grow(qsizetype slots)

@@ -2,10 +2,12 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <vector>
 
-// A set of byte strings kept in one growing buffer: a load that remembers a key for each of
-// 100,000 rows makes a few large allocations instead of one per key, and frees them as quickly.
+// A set of byte strings kept in a few blocks: a load that remembers a key for each of 100,000
+// rows makes a few large allocations instead of one per key, and frees them as quickly. The
+// blocks never move, so a growing set never copies (nor briefly doubles) the texts it holds.
 class TextSet
 {
 public:
@@ -28,14 +30,23 @@ private:
     {
         quint32 hash = 0;
         quint32 length = 0;
-        qint64 offset = -1; // into m_bytes; -1 for an empty slot
+        qint64 offset = -1; // block << 32 | offset in the block; -1 for an empty slot
     };
 
     // The slot holding text, or the empty slot where it would go.
     qsizetype find(QByteArrayView text, quint32 hash) const;
     void grow(qsizetype slots);
+    const char* bytesAt(qint64 offset) const
+    {
+        return m_blocks[size_t(offset >> 32)].get() + (offset & 0xffffffff);
+    }
+    // Copies text into the blocks; returns its offset.
+    qint64 store(QByteArrayView text);
 
     std::vector<Slot> m_slots; // open addressing, linear probing; a power of two, 80% full at most
-    std::vector<char> m_bytes;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_blockSize = 0; // of the last block
+    qsizetype m_used = 0;      // of the last block
+    qsizetype m_stored = 0;    // bytes in all blocks
     qsizetype m_size = 0;
 };

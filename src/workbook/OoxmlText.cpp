@@ -60,5 +60,7 @@ void OoxmlText::toText(std::string_view utf8, QString& out)
     } else {
         out = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
-    decodeEscapes(out);
+    // Looked for in the bytes, where it is quicker to find; an escape is plain ASCII.
+    if (utf8.find("_x") != std::string_view::npos)
+        decodeEscapes(out);
 }

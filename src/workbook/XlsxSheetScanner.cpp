@@ -133,9 +133,12 @@ const char* XlsxSheetScanner::startTag(std::string_view name, const char* attrib
     return tagEnd + 1;
 }
 
-// Nearly every cell is <c ...><v>value</v></c>: read that at once instead of tag by tag.
+// Nearly every cell is <c ...><v>value</v></c>, or <c ... t="inlineStr"><is><t>text</t></is></c>
+// as some writers (ours among them) put texts: read those at once instead of tag by tag.
 const char* XlsxSheetScanner::readPlainValue(const char* p, const char* end)
 {
+    if (m_cellType == CellType::Inline)
+        return readPlainInline(p, end);
     if (end - p < 12 || std::memcmp(p, "<v>", 3) != 0)
         return p;
     const char* value = p + 3;
@@ -151,6 +154,31 @@ const char* XlsxSheetScanner::readPlainValue(const char* p, const char* end)
     m_hasValue = true;
     commitCell();
     return close + 8;
+}
+
+const char* XlsxSheetScanner::readPlainInline(const char* p, const char* end)
+{
+    constexpr std::string_view open = "<is><t>";
+    constexpr std::string_view close = "</t></is></c>";
+    if (end - p < qsizetype(open.size() + close.size()) ||
+        std::memcmp(p, open.data(), open.size()) != 0)
+        return p;
+    const char* text = p + open.size();
+    const void* tag = std::memchr(text, '<', size_t(end - text));
+    if (!tag)
+        return p;
+    const char* textEnd = static_cast<const char*>(tag);
+    if (end - textEnd < qsizetype(close.size()) ||
+        std::memcmp(textEnd, close.data(), close.size()) != 0)
+        return p;
+    m_inline.clear();
+    if (!appendDecoded(m_inline, std::string_view(text, size_t(textEnd - text))))
+        fail(QStringLiteral("entidad desconocida o mal formada"));
+    if (qsizetype(m_inline.size()) > GridSheetBuilder::maxCellTextBytes)
+        GridSheetBuilder::refuseLongText(fileName());
+    m_hasInline = true;
+    commitCell();
+    return textEnd + close.size();
 }
 
 void XlsxSheetScanner::endTag(std::string_view name)

@@ -58,6 +58,7 @@ private:
     };
 
     const char* readPlainValue(const char* p, const char* end);
+    const char* readPlainInline(const char* p, const char* end);
     void startCell(const char* attributes, const char* tagEnd);
     void commitCell();
     void commitNumber();

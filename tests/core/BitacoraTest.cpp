@@ -103,6 +103,49 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dir.path() + "/LogTrevasol/2025/1/1/Bitacora_1_1_2025.txt"));
     }
 
+    // The file stays open between lines, yet each line lands in the file its path names at that
+    // moment: one removed, moved away or replaced meanwhile is not written to any more.
+    void eachLineGoesToTheFileItsPathNamesNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("file removed") << QStringLiteral("remove");
+        QTest::newRow("file moved away") << QStringLiteral("move");
+        QTest::newRow("day folder removed") << QStringLiteral("folder");
+        QTest::newRow("file replaced") << QStringLiteral("replace");
+    }
+    void eachLineGoesToTheFileItsPathNamesNow()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir fresh;
+        AppFolder::setPath(fresh.path());
+        const QDate day(2024, 3, 7);
+        at(QDateTime(day, QTime(9, 0)));
+        const QString file = ActivityLog::filePath(day);
+        Bitacora(QStringLiteral("antes"), QStringLiteral("M"), QStringLiteral("P"));
+        QVERIFY(contents(day).contains("antes"));
+        if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(file));
+        } else if (change == QLatin1String("move")) {
+            QVERIFY(QFile::rename(file, fresh.filePath(QStringLiteral("movido.txt"))));
+        } else if (change == QLatin1String("folder")) {
+            QVERIFY(QDir(ActivityLog::dayFolder(day)).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(file));
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            QVERIFY(other.write("otro\r\n") == 6);
+        }
+        Bitacora(QStringLiteral("despues"), QStringLiteral("M"), QStringLiteral("P"));
+        const QByteArray log = contents(day);
+        QVERIFY2(log.contains("despues") && !log.contains("antes"), log.constData());
+        QCOMPARE(log.count('\n'), change == QLatin1String("replace") ? 2 : 1);
+        if (change == QLatin1String("move")) {
+            QFile moved(fresh.filePath(QStringLiteral("movido.txt")));
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QVERIFY(!moved.readAll().contains("despues"));
+        }
+    }
+
     // However the log fails, the caller goes on: one box for the run, naming the file and the
     // reason, and every entry after it dropped without another box.
     void anUnwritableLogIsSaidOnceAndNeverRaises_data()

@@ -16,6 +16,8 @@ private Q_SLOTS:
                                 QByteArray("A\0C", 3)};
         for (int i = 0; i < 5000; ++i)
             texts << "CLAVE-" + QByteArray::number(i);
+        // Longer than a block of the set's storage, alone and between short ones.
+        texts << QByteArray(3 << 20, 'x') << QByteArray(3 << 20, 'x') + 'y' << "CLAVE-final";
         for (const QByteArray& text : std::as_const(texts)) {
             QVERIFY2(!set.contains(text), text.constData());
             QVERIFY(set.insert(text));

@@ -2,6 +2,7 @@
 
 #include "CellText.h"
 #include "ControlsDisabled.h"
+#include "Latin1Text.h"
 #include "LoadLog.h"
 #include "Messages.h"
 #include "RegionalFormat.h"
@@ -22,11 +23,7 @@ void appendKeyText(QByteArray& key, QStringView text, int width, bool cut)
 {
     if (cut && width > 0 && text.size() > width)
         text = text.first(width);
-    const qsizetype start = key.size();
-    key.resize(start + text.size()); // keeps the capacity: no allocation once warm
-    char* out = key.data() + start;
-    for (const QChar c : text)
-        *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
+    Latin1Text::append(key, text);
 }
 
 } // namespace

@@ -17,8 +17,9 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
     const qsizetype count = std::min(cells.size(), m_columns.size());
     bool plained = false;
     for (qsizetype column = 0; column < count; ++column) {
-        // Nearly every cell is Latin-1 already: no copy for those.
-        const QString& cell = cells[column];
+        // Nearly every cell is Latin-1 already: no copy for those, and read through a const list,
+        // so that a list the caller shares is not copied either.
+        const QString& cell = std::as_const(cells)[column];
         if (CellText::isLatin1(cell))
             continue;
         if (m_columns[column].secret) {
@@ -42,7 +43,7 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
     QStringList cuts;
     for (qsizetype column = 0; column < count; ++column) {
         const Column& spec = m_columns[column];
-        if (spec.width <= 0 || cells[column].size() <= spec.width)
+        if (spec.width <= 0 || std::as_const(cells)[column].size() <= spec.width)
             continue;
         if (spec.secret) {
             return QStringLiteral("Se elimina el renglon %1: el campo %2 es mas largo de lo que "
@@ -56,7 +57,7 @@ QString StoreTextCheck::refusal(QStringList& cells, int row, QStringList& notes)
                                   "la base de datos guarda %4.")
                 .arg(row)
                 .arg(spec.header)
-                .arg(cells[column].size())
+                .arg(std::as_const(cells)[column].size())
                 .arg(spec.width);
         }
         cuts << QStringLiteral("Renglon %1: el campo %2 se corto a %3 caracteres.")

@@ -5,6 +5,7 @@
 #include "ControlsDisabled.h"
 #include "ConversionErrors.h"
 #include "ImportSession.h"
+#include "Latin1Text.h"
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "RegionalFormat.h"
@@ -49,10 +50,8 @@ private:
     {
         if (width > 0 && text.size() > width)
             text = text.first(width);
-        m_buffer.resize(text.size());
-        char* out = m_buffer.data();
-        for (const QChar c : text)
-            *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
+        m_buffer.truncate(0);
+        Latin1Text::append(m_buffer, text);
         return m_buffer;
     }
 
