@@ -4,6 +4,7 @@
 #include "StoreStatement.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -33,6 +34,18 @@ RecordBatch::RecordBatch(StoreConnection& connection, Shape shape)
         at = match.capturedEnd();
     }
     m_pieces.push_back({m_shape.body.mid(at), QString()});
+#ifndef QT_NO_DEBUG
+    // A mark names one field only.
+    QStringList names;
+    for (const QList<Field>* fields : {&m_shape.shared, &m_shape.inputs, &m_shape.outputs}) {
+        for (const Field& field : *fields)
+            names << field.name;
+    }
+    names.removeDuplicates();
+    Q_ASSERT_X(names.size() ==
+                   m_shape.shared.size() + m_shape.inputs.size() + m_shape.outputs.size(),
+               "RecordBatch", "two fields of a shape share a name");
+#endif
 }
 
 RecordBatch::~RecordBatch() = default;
@@ -153,7 +166,7 @@ int RecordBatch::capacity()
 
     // Each table a record's statements name is a context of the request.
     static const QRegularExpression table(
-        QStringLiteral("\\b(FROM|JOIN|INTO|UPDATE)\\s+(\"|RDB\\$)"),
+        QStringLiteral("\\b(FROM|JOIN|INTO|UPDATE)\\s+(\"|RDB\\$|\\()"),
         QRegularExpression::CaseInsensitiveOption);
     qsizetype contexts = 0;
     for (auto it = table.globalMatch(m_shape.body); it.hasNext(); it.next())
@@ -214,31 +227,40 @@ void RecordBatch::exec()
         return;
 
     // A batch larger than one statement carries goes in several.
-    for (std::size_t from = 0; from < sent.size(); from += std::size_t(m_capacity)) {
+    std::size_t from = 0;
+    while (from < sent.size()) {
         const int n = int(std::min(sent.size() - from, std::size_t(m_capacity)));
         StoreStatement& run = statement(n);
         QList<QVariant> values = m_shared;
         for (int j = 0; j < n; ++j)
-            values += m_records[sent[from + j]];
+            values += m_records[sent[from + std::size_t(j)]];
         run.setValues(std::move(values));
         try {
             run.exec();
-            if (!run.next())
-                continue;
-            const int width = 1 + int(m_shape.outputs.size());
-            for (int j = 0; j < n; ++j) {
-                const int k = sent[from + j];
-                m_taken[k] = run.value(j * width).toInt() == 1;
-                for (int c = 1; c < width; ++c)
-                    m_outputs[k].append(run.value(j * width + c));
-            }
-            while (run.next()) {
+            if (run.next()) {
+                const int width = 1 + int(m_shape.outputs.size());
+                for (int j = 0; j < n; ++j) {
+                    const int k = sent[from + std::size_t(j)];
+                    m_taken[k] = run.value(j * width).toInt() == 1;
+                    for (int c = 1; c < width; ++c)
+                        m_outputs[k].append(run.value(j * width + c));
+                }
+                while (run.next()) {
+                }
             }
         } catch (const StoreError& error) {
-            // Nothing of the statement remains; its records go alone, the usual way.
             if (error.connectionLost() || error.waitEnded())
                 throw;
+            // The engine would not compile a request that large (its other limits, such as the
+            // tables a request may name, are counted only roughly): fewer records a statement.
+            if (!run.m_prepared && n > 1) {
+                m_statements.erase(n);
+                m_capacity = std::max(1, n / 2);
+                continue;
+            }
+            // Nothing of the statement remains; its records go alone, the usual way.
         }
+        from += std::size_t(n);
     }
 }
 

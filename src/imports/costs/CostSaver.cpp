@@ -134,7 +134,10 @@ RecordBatch::Shape costShape(int lists)
         shape.inputs.append({QStringLiteral("PRECIO%1").arg(k), number});
         shape.inputs.append({QStringLiteral("UTIL%1").arg(k), number});
     }
-    shape.outputs = {{QStringLiteral("STATUS"), QStringLiteral("SMALLINT")}};
+    // The product and cost row updated, for what the caller keeps of each record.
+    shape.outputs = {{QStringLiteral("STATUS"), QStringLiteral("SMALLINT")},
+                     {QStringLiteral("PRODUCTO"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("CLAVECOSTO"), QStringLiteral("INTEGER")}};
     shape.locals = QStringLiteral("DECLARE N INTEGER;\nDECLARE P INTEGER;\nDECLARE C INTEGER;");
     QString body = QStringLiteral(R"({STATUS} = 0;
 SELECT COUNT(*), MAX(x."Producto") FROM (SELECT FIRST 2 a."Producto" FROM "Productos" a
@@ -143,6 +146,8 @@ IF (N = 0) THEN {STATUS} = 1;
 ELSE IF (N > 1) THEN {STATUS} = 2;
 ELSE BEGIN
   C = COALESCE((SELECT FIRST 1 c."Costo" FROM "Costos" c WHERE c."Producto" = :P), 0);
+  {PRODUCTO} = P;
+  {CLAVECOSTO} = C;
   IF (C <= 0) THEN {STATUS} = 3;
   ELSE BEGIN
     UPDATE "Costos" c SET c."Costo_Actual" = :{COSTO}, c."Iva" = :{IVA}, c."Ieps" = :{IEPS}

@@ -128,9 +128,12 @@ SaveOutcome EmployeeImporter::GuardarEmpleados()
                     {QStringLiteral("PUESTO"), column.arg(QStringLiteral("Puesto"))},
                     {QStringLiteral("AREA"), column.arg(QStringLiteral("Area_Trabajo"))},
                     {QStringLiteral("EDAD"), QStringLiteral("BIGINT")}};
+    // The key each record got, for what the caller keeps of it.
+    shape.outputs = {{QStringLiteral("EMPLEADO"), QStringLiteral("INTEGER")}};
     shape.locals = QStringLiteral("DECLARE K INTEGER;");
     shape.body =
         QStringLiteral(R"(K = COALESCE((SELECT MAX(e."Empleado") FROM "Empleados" e), 0) + 1;
+{EMPLEADO} = K;
 INSERT INTO "Empleados" (
     "Empleado", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Direccion", "Telefono",
     "Fecha_Entrada", "Edad", "Password", "Fecha_Vencimiento", "Acumulado", "Status", "Usuario",

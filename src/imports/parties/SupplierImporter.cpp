@@ -154,7 +154,8 @@ RecordBatch::Shape supplierShape()
     shape.inputs.append({QStringLiteral("SINRFC"), QStringLiteral("SMALLINT")});
     shape.outputs = {{QStringLiteral("HAY"), QStringLiteral("SMALLINT")},
                      {QStringLiteral("FOUND"),
-                      QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")}};
+                      QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")},
+                     {QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
     shape.locals = QStringLiteral("DECLARE K INTEGER;");
     shape.body = QStringLiteral(R"({HAY} = 0;
 SELECT FIRST 1 p."Razon_Social", 1 FROM "Proveedores" p
@@ -162,6 +163,7 @@ SELECT FIRST 1 p."Razon_Social", 1 FROM "Proveedores" p
   INTO {FOUND}, {HAY};
 IF ({HAY} = 0) THEN BEGIN
   K = COALESCE((SELECT MAX(p."Proveedor") FROM "Proveedores" p), 0) + 1;
+  {CLAVE} = K;
   INSERT INTO "Proveedores" (
     "Proveedor", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC",
     "Direccion", "Cp", "Ciudad", "Estado", "Telefono_1", "Email", "Condicion_Pago",

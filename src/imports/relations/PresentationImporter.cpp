@@ -288,14 +288,16 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
                     {QStringLiteral("CODIGO"), column.arg(QStringLiteral("Codigo_Barras"))},
                     {QStringLiteral("VENDER"), column.arg(QStringLiteral("Vender"))},
                     {QStringLiteral("DESCR"), column.arg(QStringLiteral("Descripcion"))}};
-    shape.outputs = {{QStringLiteral("FOUND"), QStringLiteral("SMALLINT")}};
+    shape.outputs = {{QStringLiteral("FOUND"), QStringLiteral("SMALLINT")},
+                     {QStringLiteral("ID"), QStringLiteral("INTEGER")}};
     shape.body = QStringLiteral(R"({FOUND} = 0;
 IF ({PRODUCTO} > 0) THEN BEGIN
   IF (EXISTS(SELECT 1 FROM "Presentaciones" pre WHERE pre."Producto" = :{PRODUCTO}
       AND pre."Unidad" = :{UNIDAD} AND pre."Codigo_Barras" = :{CODIGO})) THEN {FOUND} = 1;
   ELSE INSERT INTO "Presentaciones" ("Producto", "Unidad", "FactorConversion", "Codigo_Barras",
       "Vender", "Descripcion")
-    VALUES (:{PRODUCTO}, :{UNIDAD}, :{FACTOR}, :{CODIGO}, :{VENDER}, :{DESCR});
+    VALUES (:{PRODUCTO}, :{UNIDAD}, :{FACTOR}, :{CODIGO}, :{VENDER}, :{DESCR})
+    RETURNING "Presentacion" INTO {ID};
 END
 )");
     RecordBatch batch(m_session.FDCConexion, shape);

@@ -251,21 +251,13 @@ struct TabCase
     QString nameField;
 };
 
-Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits)
+// Appends rows of (field, value) pairs; a field given by its position stands for a column
+// named after a price list.
+void stageRows(StagingTable& table, const QList<QList<QPair<QString, QString>>>& rows)
 {
-    PartyFixture f;
-    f.session.FDCConexion.setRecordBatches(batched);
-    f.session.FDCConexion.setGroupLimits(limits);
-    for (const QString& sql : c.before)
-        f.store.exec(sql);
-    for (const QStringList& refusal : c.refusals)
-        f.store.refuseRows(refusal[0], refusal[1], refusal[2]);
-    Importer& importer = *f.session.importer(QString::fromLatin1(c.kind));
-    StagingTable& table = importer.staging();
-    for (const auto& row : c.rows) {
+    for (const auto& row : rows) {
         table.append();
         for (const auto& [field, value] : row) {
-            // A field given by its position: the price columns are named after the lists.
             bool byPosition = false;
             const int position = field.toInt(&byPosition);
             const int index = byPosition ? position : table.field(field);
@@ -284,6 +276,20 @@ Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits)
         }
         table.post();
     }
+}
+
+Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits)
+{
+    PartyFixture f;
+    f.session.FDCConexion.setRecordBatches(batched);
+    f.session.FDCConexion.setGroupLimits(limits);
+    for (const QString& sql : c.before)
+        f.store.exec(sql);
+    for (const QStringList& refusal : c.refusals)
+        f.store.refuseRows(refusal[0], refusal[1], refusal[2]);
+    Importer& importer = *f.session.importer(QString::fromLatin1(c.kind));
+    StagingTable& table = importer.staging();
+    stageRows(table, c.rows);
     RecordingControls controls;
     ImportWorkflow workflow(importer, controls);
     workflow.guardarClick();
@@ -555,7 +561,6 @@ void BatchedSaveTest::sameAsStatementByStatement()
 namespace {
 
 // Round trips a step costs for n records, on a fresh fixture.
-using Cost = qint64 (*)(int records);
 
 qint64 productSaveCost(int records)
 {
@@ -591,21 +596,110 @@ qint64 productVerifyCost(int records)
 
 } // namespace
 
+namespace {
+
+// Round trips of Guardar on a tab for n rows made by row(i), after the statements before.
+qint64 tabSaveCost(const char* kind, const QStringList& before, const std::function<Row(int)>& row,
+                   int records)
+{
+    PartyFixture f;
+    for (const QString& sql : before)
+        f.store.exec(sql);
+    Importer& importer = *f.session.importer(QString::fromLatin1(kind));
+    StagingTable& table = importer.staging();
+    QList<Row> rows;
+    for (int i = 0; i < records; ++i)
+        rows << row(i);
+    stageRows(table, rows);
+    RecordingControls controls;
+    ImportWorkflow workflow(importer, controls);
+    const qint64 start = f.session.FDCConexion.roundTrips();
+    workflow.guardarClick();
+    if (!table.isEmpty())
+        qWarning("%s: %d rows not saved", kind, int(table.rowCount()));
+    return f.session.FDCConexion.roundTrips() - start;
+}
+
+// Products "PROD i" and groups "G i" for the link tabs to name.
+const QStringList kManyProducts{
+    R"(insert into "Productos" ("Producto", "Clave_Producto", "Descripcion")
+         with recursive n (i) as (select 1 from rdb$database union all
+                                  select i + 1 from n where i < 300)
+         select 10000 + i, 'P' || i, 'PROD ' || i from n)",
+    R"(insert into "Grupos" ("Grupo", "Nombre", "Status", "Familia")
+         with recursive n (i) as (select 1 from rdb$database union all
+                                  select i + 1 from n where i < 300)
+         select 1000 + i, 'G ' || i, 1, 1 from n)"};
+
+QString numbered(const char* text, int i)
+{
+    return QString::fromLatin1(text).arg(i);
+}
+
+const std::function<qint64(int)> kCosts[] = {
+    productSaveCost,
+    productVerifyCost,
+    [](int n) {
+        return tabSaveCost(
+            "clientes", {}, [](int i) { return client(numbered("CLIENTE %1", i)); }, n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "proveedores", {},
+            [](int i) {
+                return supplier(numbered("PROV %1", i),
+                                QStringLiteral("R%1").arg(i, 12, 10, QChar('0')));
+            },
+            n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "empleados", {}, [](int i) { return employee(numbered("U%1", i)); }, n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "costos", {}, [](int) { return cost("REFRESCO COLA 600 ML"); }, n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "presentaciones", {},
+            [](int i) { return presentation("REF600", numbered("U%1", i), numbered("B%1", i)); },
+            n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "proveedores-producto", kManyProducts,
+            [](int i) { return link("DISTRIBUIDORES PEREZ", numbered("PROD %1", i + 1)); }, n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "kits", kManyProducts,
+            [](int i) { return kitRow("QUESO FRESCO", numbered("PROD %1", i + 1)); }, n);
+    },
+    [](int n) {
+        return tabSaveCost(
+            "caracteristicas", kManyProducts,
+            [](int i) { return characteristic("ROJ", numbered("G %1", i + 1)); }, n);
+    },
+};
+static_assert(std::size(kCosts) == std::size(kCases), "a cost for every case");
+
+} // namespace
+
 // What each further record costs, so the fixed cost of a step (its look-ups per run, its
 // prepares) does not count: at most half a round trip.
 void BatchedSaveTest::roundTripsPerRecord_data()
 {
     QTest::addColumn<int>("index");
-    QTest::newRow("products Guardar") << 0;
-    QTest::newRow("products Verificar") << 1;
+    for (int i = 0; i < int(std::size(kCases)); ++i)
+        QTest::addRow("%s", kCases[i].name) << i;
 }
 
 void BatchedSaveTest::roundTripsPerRecord()
 {
-    static const Cost costs[] = {productSaveCost, productVerifyCost};
     QFETCH(int, index);
-    const qint64 small = costs[index](40);
-    const qint64 large = costs[index](240);
+    const qint64 small = kCosts[index](40);
+    const qint64 large = kCosts[index](240);
     QVERIFY2(
         2 * (large - small) <= 200,
         qPrintable(
