@@ -183,6 +183,15 @@ bool StagingTable::deleteRowById(RowId id)
     return true;
 }
 
+bool StagingTable::moveToRowId(RowId id)
+{
+    Row* row = m_rows.byId(id);
+    if (!row)
+        return false;
+    m_current = row;
+    return true;
+}
+
 StagingTable::Row* StagingTable::current() const
 {
     Row* row = m_edit ? m_edit : m_current;

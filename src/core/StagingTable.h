@@ -88,6 +88,8 @@ public:
     RowId rowId() const;
     // Removes the row if it is still there; the cursor moves on only when it stood on it.
     bool deleteRowById(RowId id);
+    // Moves the cursor to the row if it is still there.
+    bool moveToRowId(RowId id);
 
     // What travels with a row besides its fields: the workbook row it was loaded from (1 is the
     // header row) and why the tool did not save it, shown in the grid's "Motivo" column.

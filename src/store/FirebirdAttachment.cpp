@@ -102,6 +102,7 @@ isc_tr_handle* FirebirdAttachment::readTransaction()
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                    isc_tpb_rec_version, isc_tpb_nowait};
         ISC_STATUS_ARRAY status;
+        countRoundTrip();
         if (isc_start_transaction(status, &m_read, 1, &m_handle, short(sizeof tpb), tpb))
             throw error(status);
     }
@@ -112,6 +113,7 @@ void FirebirdAttachment::endReadTransaction()
 {
     if (m_read) {
         ISC_STATUS_ARRAY status;
+        countRoundTrip();
         if (isc_commit_transaction(status, &m_read))
             isc_rollback_transaction(status, &m_read);
         m_read = 0;
@@ -135,6 +137,7 @@ isc_tr_handle FirebirdAttachment::startWrite()
                                0};
     ISC_STATUS_ARRAY status;
     isc_tr_handle transaction = 0;
+    countRoundTrip();
     if (isc_start_transaction(status, &transaction, 1, &m_handle, short(sizeof tpb), tpb))
         throw error(status);
     return transaction;

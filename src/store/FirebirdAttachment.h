@@ -42,12 +42,19 @@ public:
     // when the vector says the connection to the database is gone.
     static StoreError error(const ISC_STATUS* status);
 
+    // Requests that went to the engine and waited for its answer (over a network each costs a
+    // round trip): prepares, executions, batches of fetched rows, transaction starts and ends,
+    // savepoints. Counted where they are made; the client's deferred requests are not.
+    qint64 roundTrips() const { return m_roundTrips; }
+    void countRoundTrip(qint64 n = 1) { m_roundTrips += n; }
+
 private:
     FirebirdAttachment() = default;
 
     isc_db_handle m_handle = 0;
     isc_tr_handle m_read = 0;
     int m_characterSet = kUtf8;
+    qint64 m_roundTrips = 0;
 
 public:
     static constexpr int kUtf8 = 4;

@@ -55,6 +55,13 @@ public:
     // as with endRecord (a saver drops there a row it found stored already). Not counted in
     // StoreConnection::recordsCommitted().
     void undoRecord(std::function<void()> whenCommitted = {});
+    // Records written together by one statement (RecordBatch) end one by one between
+    // holdCommit() and releaseCommit(): their group commits after the last of them, never
+    // between two records the store already holds together. releaseCommit() commits when due.
+    void holdCommit();
+    void releaseCommit();
+    // How many more records the open group takes before it commits by count.
+    int recordsLeft() const;
     // Commits the open group.
     void finish();
     // The operator asked to stop (Ctrl+C, SIGTERM, the window closing): end the run at this

@@ -80,7 +80,11 @@ int lockWaitFromEnvironment()
 
 } // namespace
 
-StoreConnection::StoreConnection() : m_lockWaitLimit(lockWaitFromEnvironment()) {}
+StoreConnection::StoreConnection()
+    : m_recordBatches(qEnvironmentVariable("TREVASOL_LOTES") != QLatin1String("0")),
+      m_lockWaitLimit(lockWaitFromEnvironment())
+{
+}
 
 StoreConnection::~StoreConnection()
 {
@@ -141,7 +145,10 @@ void StoreConnection::Desconectar()
     m_groupRecords = 0;
     m_groupSaved = 0;
     m_recordMarked = false;
+    m_commitHeld = false;
     m_simulation = false;
+    if (m_attachment)
+        m_closedRoundTrips += m_attachment->roundTrips();
     m_attachment.reset(); // ends the read transaction and detaches
     m_databaseName.clear();
 }
@@ -176,6 +183,11 @@ void StoreConnection::open(const QString& databaseName)
                                 QStringLiteral("select mon$character_set_id from mon$attachments "
                                                "where mon$attachment_id = current_connection"));
     m_attachment->setCharacterSet(characterSet.lookupInt());
+}
+
+qint64 StoreConnection::roundTrips() const
+{
+    return m_closedRoundTrips + (m_attachment ? m_attachment->roundTrips() : 0);
 }
 
 bool StoreConnection::isOpen() const
@@ -344,6 +356,7 @@ void StoreConnection::markSimulatedGroup()
 void StoreConnection::executeImmediate(const char* sql)
 {
     ISC_STATUS_ARRAY status;
+    attachment().countRoundTrip();
     if (isc_dsql_execute_immediate(status, attachment().handle(), &m_groupTransaction, 0, sql,
                                    SQL_DIALECT_V6, nullptr))
         throw FirebirdAttachment::error(status);
@@ -375,6 +388,12 @@ void StoreConnection::closeRecord(std::function<void()> whenCommitted)
     if (whenCommitted)
         m_pending.push_back(std::move(whenCommitted));
     ++m_groupRecords;
+    if (!m_commitHeld)
+        commitIfDue();
+}
+
+void StoreConnection::commitIfDue()
+{
     if (m_groupRecords >= std::max(1, m_limits.records) ||
         (m_groupOpened.isValid() && m_groupOpened.elapsed() >= m_limits.milliseconds))
         commitGroup();
@@ -382,8 +401,10 @@ void StoreConnection::closeRecord(std::function<void()> whenCommitted)
 
 void StoreConnection::commitGroup()
 {
+    m_commitHeld = false;
     if (m_groupTransaction && !m_simulation) {
         ISC_STATUS_ARRAY status;
+        attachment().countRoundTrip();
         if (isc_commit_transaction(status, &m_groupTransaction)) {
             const StoreError error = FirebirdAttachment::error(status);
             rollbackGroup();
@@ -409,6 +430,7 @@ void StoreConnection::rollbackGroup()
     m_groupRecords = 0;
     m_groupSaved = 0;
     m_recordMarked = false;
+    m_commitHeld = false;
     if (m_simulation) {
         try {
             executeImmediate("ROLLBACK TO SAVEPOINT TREVASOL_GRUPO");
@@ -419,8 +441,10 @@ void StoreConnection::rollbackGroup()
     }
     if (m_groupTransaction) {
         ISC_STATUS_ARRAY status;
-        if (m_attachment)
+        if (m_attachment) {
+            m_attachment->countRoundTrip();
             isc_rollback_transaction(status, &m_groupTransaction);
+        }
         m_groupTransaction = 0;
     }
 }

@@ -84,6 +84,15 @@ public:
         return m_groupDepth > 0 && m_groupTransaction ? m_groupSerial : ++m_groupSerial;
     }
 
+    // Requests this connection sent to the engine and waited for (FirebirdAttachment::
+    // roundTrips), over every attachment it has had: what a save costs across a network.
+    qint64 roundTrips() const;
+
+    // Whether savers send many records in one statement (RecordBatch) or each statement alone.
+    // On unless TREVASOL_LOTES=0; both store the same rows and log the same lines.
+    void setRecordBatches(bool on) { m_recordBatches = on; }
+    bool recordBatches() const { return m_recordBatches; }
+
     // Starts a simulation: from here every statement runs in one transaction; raises
     // StoreError. endSimulation() rolls it all back.
     void beginSimulation();
@@ -100,6 +109,7 @@ public:
 private:
     friend class StoreStatement;
     friend class RecordGroups;
+    friend class RecordBatch;
 
     // Statements prepared on this connection; closing releases them first.
     void registerStatement(StoreStatement* statement);
@@ -126,6 +136,7 @@ private:
     void endRecord(std::function<void()> whenCommitted);
     void undoRecord(std::function<void()> whenCommitted);
     void closeRecord(std::function<void()> whenCommitted);
+    void commitIfDue();
     void commitGroup();
     void rollbackGroup();
     void startGroupTransaction();
@@ -145,6 +156,9 @@ private:
     int m_groupRecords = 0;
     int m_groupSaved = 0;
     bool m_recordMarked = false;
+    bool m_commitHeld = false; // the records of a batch are ending: commit after the last
+    bool m_recordBatches;
+    qint64 m_closedRoundTrips = 0;
     int m_lockWaitLimit;
     QElapsedTimer m_groupOpened;
     int m_recordsCommitted = 0;

@@ -103,6 +103,9 @@ QDate toDate(const std::tm& t)
     return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
+// Rows the client asks for at once, about (it sizes its batches by the row's length).
+constexpr int kRowsPerFetch = 200;
+
 // Whole units of 1/10000 s that Firebird keeps below the second.
 constexpr int kFractionsPerMs = 10;
 
@@ -132,6 +135,7 @@ struct StoreStatement::Prepared
     bool cursorOpen = false;
     bool rowReady = false;
     bool procedureRow = false; // an executed procedure's outputs, read once
+    int fetched = 0;           // fetch calls since the cursor opened
 
     bool isSelect() const
     {
@@ -181,6 +185,7 @@ struct StoreStatement::Prepared
     {
         ISC_STATUS_ARRAY status;
         isc_blob_handle blob = 0;
+        attachment->countRoundTrip();
         if (isc_open_blob2(status, attachment->handle(),
                            transaction ? transaction : attachment->readTransaction(), &blob, &id, 0,
                            nullptr))
@@ -381,6 +386,51 @@ StoreStatement::StoreStatement(StoreConnection& connection, QString sql)
     connection.registerStatement(this);
 }
 
+StoreStatement::StoreStatement(StoreConnection& connection, QString sql, Positional)
+    : StoreStatement(connection, std::move(sql))
+{
+    m_positional = true;
+}
+
+namespace {
+
+// A declared value's bytes in a message: VARCHAR carries its length, and every value a null flag.
+int messageBytes(const XSQLVAR& var)
+{
+    return var.sqllen + ((var.sqltype & ~1) == SQL_VARYING ? 2 : 0) + 2;
+}
+
+} // namespace
+
+int StoreStatement::parameterCount() const
+{
+    return m_prepared ? m_prepared->input.count() : 0;
+}
+
+int StoreStatement::parameterBytes(int index) const
+{
+    return m_prepared ? messageBytes(m_prepared->input.at(index)) : 0;
+}
+
+int StoreStatement::textParameterLength(int index) const
+{
+    if (!m_prepared)
+        return -1;
+    const XSQLVAR& var = m_prepared->input.at(index);
+    const int type = var.sqltype & ~1;
+    return type == SQL_VARYING || type == SQL_TEXT ? var.sqllen : -1;
+}
+
+int StoreStatement::columnBytes(int column) const
+{
+    return m_prepared ? messageBytes(m_prepared->output.at(column)) : 0;
+}
+
+QByteArray StoreStatement::encoded(const QString& text) const
+{
+    return m_prepared ? m_prepared->attachment->encode(text) : text.toUtf8();
+}
+
 StoreStatement::~StoreStatement()
 {
     release();
@@ -422,7 +472,8 @@ void StoreStatement::prepare()
         throw FirebirdAttachment::error(status);
 
     m_parameterNames.clear();
-    const QByteArray sql = positional(m_sql, m_parameterNames).toUtf8();
+    const QByteArray sql = (m_positional ? m_sql : positional(m_sql, m_parameterNames)).toUtf8();
+    attachment.countRoundTrip();
     if (isc_dsql_prepare(status, attachment.readTransaction(), &prepared->handle, 0,
                          sql.constData(), SQL_DIALECT_V6, prepared->output.da()))
         throw FirebirdAttachment::error(status);
@@ -466,6 +517,10 @@ void StoreStatement::exec()
     p.procedureRow = false;
 
     for (int i = 0; i < p.input.count(); ++i) {
+        if (m_positional) {
+            p.bindParameter(i, m_values.value(i));
+            continue;
+        }
         QVariant value;
         const QString& name = m_parameterNames.value(i);
         for (const auto& binding : std::as_const(m_bindings)) {
@@ -482,6 +537,8 @@ void StoreStatement::exec()
     StoreConnection& store = connection();
     if (p.isSelect()) {
         p.transaction = store.readingTransaction();
+        p.attachment->countRoundTrip();
+        p.fetched = 0;
         if (isc_dsql_execute(status, p.transaction, &p.handle, 1, in))
             throw FirebirdAttachment::error(status);
         p.cursorOpen = true;
@@ -500,6 +557,7 @@ void StoreStatement::exec()
     for (;;) {
         // In a group the engine undoes a failed statement alone and the transaction goes on.
         if (isc_tr_handle* shared = store.changeTransaction()) {
+            p.attachment->countRoundTrip();
             if (!run(shared))
                 break;
             const StoreError error = FirebirdAttachment::error(status);
@@ -509,6 +567,7 @@ void StoreStatement::exec()
             continue;
         }
         isc_tr_handle transaction = p.attachment->startWrite();
+        p.attachment->countRoundTrip(2); // the statement and its commit
         if (!run(&transaction) && !isc_commit_transaction(status, &transaction))
             break;
         const StoreError error = FirebirdAttachment::error(status);
@@ -537,6 +596,10 @@ bool StoreStatement::next()
         return false;
     }
     ISC_STATUS_ARRAY status;
+    // The client fetches rows ahead in batches: one request for the first rows of a cursor and
+    // one for each further batch.
+    if (p.fetched++ % kRowsPerFetch == 0)
+        p.attachment->countRoundTrip();
     const ISC_STATUS result = isc_dsql_fetch(status, &p.handle, 1, p.output.da());
     if (result == 100) {
         p.closeCursor();

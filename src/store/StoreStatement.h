@@ -77,7 +77,24 @@ public:
 
 private:
     friend class StoreConnection;
+    friend class RecordBatch;
     struct Prepared; // the statement as the Firebird client holds it
+
+    // A statement whose parameters are "?" only, bound in order (RecordBatch: thousands of
+    // them, and ":name" in its text names the block's own variables).
+    struct Positional
+    {
+    };
+    StoreStatement(StoreConnection& connection, QString sql, Positional);
+    void setValues(QList<QVariant> values) { m_values = std::move(values); }
+    // The declared parameters and columns as the engine described them: their bytes in a
+    // message, and a text parameter's length in bytes (-1 for other types).
+    int parameterCount() const;
+    int parameterBytes(int index) const;
+    int textParameterLength(int index) const;
+    int columnBytes(int column) const;
+    // The attachment's encoding of a text.
+    QByteArray encoded(const QString& text) const;
 
     void prepare();
     void release();
@@ -89,6 +106,8 @@ private:
     QList<std::pair<QString, QVariant>> m_bindings;
     std::unique_ptr<Prepared> m_prepared;
     QString m_refusalText;
+    bool m_positional = false;
+    QList<QVariant> m_values;
 };
 
 // Quotes a name that comes from the store (a price list, a warehouse) for use as an identifier

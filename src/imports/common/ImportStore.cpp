@@ -1,11 +1,14 @@
 #include "ImportStore.h"
 
 #include "Messages.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ImportStore {
 
@@ -44,18 +47,17 @@ void removeFirstMatches(StagingTable& table, const QString& field, const QString
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
                    const std::function<RowOutcome()>& insert)
 {
+    return saveStagedRows(connection, table, insert, nullptr);
+}
+
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<RowOutcome()>& insert, const BatchedRows* batched)
+{
     int refused = 0;
     RecordGroups groups(connection);
-    table.first();
-    ProgressScope progress(table.rowCount());
-    while (!table.eof()) {
-        progress.step();
-        processPendingEvents();
-        if (table.eof() || groups.stopRequested())
-            break;
-        const StagingTable::RowId id = table.rowId();
+    const auto close = [&](StagingTable::RowId id, RowOutcome outcome) {
         const auto leave = [&table, id] { table.deleteRowById(id); };
-        switch (insert()) {
+        switch (outcome) {
         case RowOutcome::Saved:
             groups.endRecord(leave);
             break;
@@ -67,10 +69,56 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
             groups.undoRecord();
             break;
         }
-        // A commit at that boundary may have removed the row under the cursor already.
-        if (!table.eof() && table.rowId() == id)
-            table.next();
+    };
+    // The records of a batch are in the store together: their group commits after the last.
+    std::vector<StagingTable::RowId> pending;
+    const auto send = [&] {
+        if (pending.empty())
+            return;
+        RecordBatch& batch = batched->batch;
+        if (batched->beforeSend)
+            batched->beforeSend();
+        batch.exec();
+        groups.holdCommit();
+        for (int k = 0; k < int(pending.size()); ++k) {
+            const StagingTable::RowId id = pending[std::size_t(k)];
+            table.moveToRowId(id);
+            close(id, batch.taken(k) ? batched->taken(k) : insert());
+        }
+        groups.releaseCommit();
+        batch.clear();
+        pending.clear();
+    };
+
+    table.first();
+    ProgressScope progress(table.rowCount());
+    while (!table.eof()) {
+        progress.step();
+        processPendingEvents();
+        if (table.eof() || groups.stopRequested())
+            break;
+        const StagingTable::RowId id = table.rowId();
+        if (!batched) {
+            close(id, insert());
+            // A commit at that boundary may have removed the row under the cursor already.
+            if (!table.eof() && table.rowId() == id)
+                table.next();
+            continue;
+        }
+        pending.push_back(id);
+        batched->batch.add(batched->values());
+        table.next();
+        if (int(pending.size()) < std::min(batched->batch.capacity(), groups.recordsLeft()))
+            continue;
+        const bool atEnd = table.eof();
+        const StagingTable::RowId next = atEnd ? 0 : table.rowId();
+        send();
+        if (atEnd)
+            break;
+        table.moveToRowId(next);
     }
+    if (batched)
+        send();
     groups.finish();
     table.first();
     return refused;
@@ -82,6 +130,53 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
     return saveStagedRows(connection, table, std::function<RowOutcome()>([&insert] {
                               return insert() ? RowOutcome::Saved : RowOutcome::Refused;
                           }));
+}
+
+RecordBatch::Shape nameShape(const QString& nameType, const QString& exists, const QString& insert)
+{
+    RecordBatch::Shape shape;
+    shape.inputs = {{QStringLiteral("NOMBRE"), nameType}};
+    shape.outputs = {{QStringLiteral("FOUND"), QStringLiteral("SMALLINT")}};
+    shape.body = QStringLiteral("{FOUND} = 0;\nIF (EXISTS(") + exists +
+                 QStringLiteral(")) THEN {FOUND} = 1;\nELSE ") + insert + QStringLiteral(";\n");
+    return shape;
+}
+
+void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
+               const std::function<QList<QVariant>(const QString&)>& values,
+               const std::function<void(const QString&)>& alone,
+               const std::function<void(int, const QString&)>& taken)
+{
+    ProgressScope progress(names.rowCount());
+    std::vector<QString> pending;
+    const auto send = [&] {
+        if (pending.empty())
+            return;
+        batch->exec();
+        groups.holdCommit();
+        for (int k = 0; k < int(pending.size()); ++k) {
+            if (batch->taken(k))
+                taken(k, pending[std::size_t(k)]);
+            else
+                alone(pending[std::size_t(k)]);
+        }
+        groups.releaseCommit();
+        batch->clear();
+        pending.clear();
+    };
+    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
+        progress.step();
+        const QString name = names.text(0);
+        if (!batch) {
+            alone(name);
+            continue;
+        }
+        pending.push_back(name);
+        batch->add(values(name));
+        if (int(pending.size()) >= std::min(batch->capacity(), groups.recordsLeft()))
+            send();
+    }
+    send();
 }
 
 std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,

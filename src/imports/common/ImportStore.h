@@ -1,12 +1,15 @@
 #pragma once
 
+#include "RecordBatch.h"
 #include "StoreStatement.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
+class RecordGroups;
 class StagingTable;
 class StoreConnection;
 
@@ -43,6 +46,33 @@ int saveStagedRows(StoreConnection& connection, StagingTable& table,
 // The same for an insert that answers true (Saved) or false (Refused).
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
                    const std::function<bool()>& insert);
+
+// The rows' records sent many to a statement: values() gives the current row's inputs for
+// batch; once a batch has run, its rows are visited again in order, each as the current row: one
+// the batch took goes to taken(k) (it logs what the batch found, and answers Saved or Dropped),
+// any other goes to insert() alone, which logs and words its refusal as it does without a batch.
+// beforeSend, when given, runs before each batch (to set its shared values, read in the group).
+struct BatchedRows
+{
+    RecordBatch& batch;
+    std::function<QList<QVariant>()> values;
+    std::function<RowOutcome(int record)> taken;
+    std::function<void()> beforeSend;
+};
+// saveStagedRows through batched, or row by row when it is null.
+int saveStagedRows(StoreConnection& connection, StagingTable& table,
+                   const std::function<RowOutcome()>& insert, const BatchedRows* batched);
+
+// A catalogue name created unless the store has it, as a record of a RecordBatch: the input
+// NOMBRE of nameType, exists a select on it, insert the statement; FOUND says the store had it.
+RecordBatch::Shape nameShape(const QString& nameType, const QString& exists, const QString& insert);
+// Each name of a catalogue table (its first field) is a record of groups. Without a batch
+// each goes alone() in turn, which ends its record; with one, the names go many to a statement
+// and taken(k) ends each the batch took, while a name it did not take goes alone(), in order.
+void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
+               const std::function<QList<QVariant>(const QString&)>& values,
+               const std::function<void(const QString&)>& alone,
+               const std::function<void(int, const QString&)>& taken);
 
 // For an insert whose key (bound under parameter as triedKey) is the largest in use plus one:
 // when it clashes the largest key is read again; a new key is bound and tried, the same one

@@ -75,10 +75,12 @@ SaveOutcome LayoutImporter::saveRows(const std::function<bool()>& insert)
     return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
 }
 
-SaveOutcome LayoutImporter::saveRows(const std::function<ImportStore::RowOutcome()>& insert)
+SaveOutcome LayoutImporter::saveRows(const std::function<ImportStore::RowOutcome()>& insert,
+                                     const ImportStore::BatchedRows* batched)
 {
     StatementCache::Run run(m_statements);
-    return SaveOutcome{ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert)};
+    return SaveOutcome{
+        ImportStore::saveStagedRows(m_session.FDCConexion, m_staging, insert, batched)};
 }
 
 bool LayoutImporter::droppedAsStored(const QString& reason, const QString& procedure)

@@ -39,7 +39,8 @@ protected:
     // Runs insert on each staged row in order and returns the save's outcome; the statements
     // of the run are released when it ends.
     SaveOutcome saveRows(const std::function<bool()>& insert);
-    SaveOutcome saveRows(const std::function<ImportStore::RowOutcome()>& insert);
+    SaveOutcome saveRows(const std::function<ImportStore::RowOutcome()>& insert,
+                         const ImportStore::BatchedRows* batched = nullptr);
     // Guardar's check, inside the locked group, for a row another import saved after this
     // one's Verificar: when stored answers a reason, the row is logged with it (module
     // "FUPrincipal", procedure), kept as rejected and dropped unsaved.

@@ -3,8 +3,10 @@
 #include "ControlsDisabled.h"
 #include "CostLayout.h"
 #include "ImportSession.h"
+#include "ImportStore.h"
 #include "Messages.h"
 #include "ProductLookups.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "Rejections.h"
 #include "StoreStatement.h"
@@ -82,6 +84,10 @@ SaveOutcome CostSaver::ActualizaCostos()
 
     ControlsDisabled controlsOff(staged);
     Statements statements(m_session.FDCConexion);
+    if (m_session.FDCConexion.recordBatches()) {
+        saveBatched(statements, outcome);
+        return outcome;
+    }
     RecordGroups groups(m_session.FDCConexion);
     const int total = staged.rowCount();
     int done = 0;
@@ -105,6 +111,106 @@ SaveOutcome CostSaver::ActualizaCostos()
     reportProgress(0, 0);
     staged.first();
     return outcome;
+}
+
+namespace {
+
+// A row's updates as a record of a RecordBatch: the product found by the store as
+// updateCurrent finds it, STATUS 1 (no product), 2 (several) or 3 (no cost row) when it changes
+// nothing, else its cost row and, per list with a price (HAYk), its price row updated.
+RecordBatch::Shape costShape(int lists)
+{
+    const QString number = QStringLiteral("DOUBLE PRECISION");
+    RecordBatch::Shape shape;
+    for (int k = 0; k < lists; ++k)
+        shape.shared.append({QStringLiteral("LISTA%1").arg(k), QStringLiteral("INTEGER")});
+    shape.inputs = {
+        {QStringLiteral("DESCR"), QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"")},
+        {QStringLiteral("COSTO"), number},
+        {QStringLiteral("IVA"), number},
+        {QStringLiteral("IEPS"), number}};
+    for (int k = 0; k < lists; ++k) {
+        shape.inputs.append({QStringLiteral("HAY%1").arg(k), QStringLiteral("SMALLINT")});
+        shape.inputs.append({QStringLiteral("PRECIO%1").arg(k), number});
+        shape.inputs.append({QStringLiteral("UTIL%1").arg(k), number});
+    }
+    // The product and cost row updated, for what the caller keeps of each record.
+    shape.outputs = {{QStringLiteral("STATUS"), QStringLiteral("SMALLINT")},
+                     {QStringLiteral("PRODUCTO"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("CLAVECOSTO"), QStringLiteral("INTEGER")}};
+    shape.locals = QStringLiteral("DECLARE N INTEGER;\nDECLARE P INTEGER;\nDECLARE C INTEGER;");
+    QString body = QStringLiteral(R"({STATUS} = 0;
+SELECT COUNT(*), MAX(x."Producto") FROM (SELECT FIRST 2 a."Producto" FROM "Productos" a
+  WHERE a."Descripcion" = :{DESCR}) x INTO N, P;
+IF (N = 0) THEN {STATUS} = 1;
+ELSE IF (N > 1) THEN {STATUS} = 2;
+ELSE BEGIN
+  C = COALESCE((SELECT FIRST 1 c."Costo" FROM "Costos" c WHERE c."Producto" = :P), 0);
+  {PRODUCTO} = P;
+  {CLAVECOSTO} = C;
+  IF (C <= 0) THEN {STATUS} = 3;
+  ELSE BEGIN
+    UPDATE "Costos" c SET c."Costo_Actual" = :{COSTO}, c."Iva" = :{IVA}, c."Ieps" = :{IEPS}
+      WHERE c."Producto" = :P;
+)");
+    for (int k = 0; k < lists; ++k)
+        body += QStringLiteral(R"(    IF ({HAY%1} = 1) THEN
+      UPDATE "Costo_Precio" cp SET cp."Precio_Venta" = :{PRECIO%1},
+        cp."Factor_utilidad" = :{UTIL%1} WHERE cp."Precio" = :{LISTA%1} AND cp."Costo" = :C;
+)")
+                    .arg(k);
+    shape.body = body + QStringLiteral("  END\nEND\n");
+    return shape;
+}
+
+} // namespace
+
+void CostSaver::saveBatched(Statements& statements, SaveOutcome& outcome)
+{
+    // Across a network each statement costs a round trip: the rows go many to a statement,
+    // and one the batch did not take goes alone the usual way for the engine's own message.
+    StagingTable& staged = m_session.FDMActuCosto;
+    const QList<PriceList>& lists = m_session.FDQPrecios;
+    RecordBatch batch(m_session.FDCConexion, costShape(int(lists.size())));
+    QList<QVariant> shared;
+    for (const PriceList& list : lists)
+        shared << list.precio;
+    batch.setShared(shared);
+    const auto values = [&] {
+        const double costo = staged.number(Costo);
+        const int iva = staged.integer(Iva);
+        const double ieps = staged.number(Ieps);
+        QList<QVariant> values{staged.text(Descripcion), costo, double(iva), ieps};
+        for (int k = 0; k < lists.size(); ++k) {
+            const double price = staged.number(priceField(k));
+            const bool given = !std::isnan(price);
+            values << int(given) << (given ? price : 0.0)
+                   << (given ? CalculaUtilidad(costo, price, ieps, iva, m_session.iTipoMargen)
+                             : 0.0);
+        }
+        return values;
+    };
+    const auto taken = [&](int k) {
+        static const char* const skipped[] = {
+            nullptr, "No existe el producto con la descripcion: ",
+            "Hay varios productos con la descripcion: ", "El producto no tiene costo: "};
+        const int status = batch.output(k, 0).toInt();
+        if (status <= 0 || status > 3)
+            return ImportStore::RowOutcome::Saved;
+        m_rejections.logCurrent(staged, ImportStep::Guardar,
+                                QString::fromLatin1(skipped[status]) + staged.text(Descripcion),
+                                module, procedure);
+        return ImportStore::RowOutcome::Refused;
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken, {}};
+    SaveOutcome alone;
+    outcome.refused = ImportStore::saveStagedRows(
+        m_session.FDCConexion, staged,
+        [&] {
+            return updateCurrent(statements, alone) ? ImportStore::RowOutcome::Saved
+                                                    : ImportStore::RowOutcome::Refused;
+        },
+        &batched);
 }
 
 void CostSaver::skipCurrent(const QString& text, SaveOutcome& outcome)

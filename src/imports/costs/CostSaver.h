@@ -34,6 +34,8 @@ private:
     struct Statements;
 
     bool updateCurrent(Statements& statements, SaveOutcome& outcome);
+    // The rows many to a statement (RecordBatch), as updateCurrent would update them.
+    void saveBatched(Statements& statements, SaveOutcome& outcome);
     void skipCurrent(const QString& text, SaveOutcome& outcome);
 
     ImportSession& m_session;

@@ -3,10 +3,12 @@
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "SheetLayout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -181,25 +183,35 @@ void ClientImporter::BuscaZona()
 
     StatementCache::Run run(m_statements);
     StoreStatement& insert = m_statements.get(kInsertZona);
-    ProgressScope progress(zones.rowCount());
     // Each created zone is a record of its own.
     RecordGroups groups(m_session.FDCConexion);
-    for (zones.first(); !zones.eof() && !groups.stopRequested(); zones.next()) {
-        progress.step();
+    const auto alone = [&](const QString& name) {
         // Another import may have created it since the names were read.
-        if (DaIdZona(zones.text(nombre)) > 0) {
-            groups.endRecord();
-            continue;
-        }
-        insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
-            .execCommitted(
-                [](const StoreError& error) -> QString {
-                    return QStringLiteral("Ocurrio un error al guardar la zona ") +
-                           error.message() + QLatin1Char(' ') + error.className();
-                },
-                QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+        if (DaIdZona(name) <= 0)
+            insert.bind(QStringLiteral(":pZona"), name)
+                .execCommitted(
+                    [](const StoreError& error) -> QString {
+                        return QStringLiteral("Ocurrio un error al guardar la zona ") +
+                               error.message() + QLatin1Char(' ') + error.className();
+                    },
+                    QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
         groups.endRecord();
-    }
+    };
+    std::optional<RecordBatch> batch;
+    if (m_session.FDCConexion.recordBatches())
+        batch.emplace(
+            m_session.FDCConexion,
+            ImportStore::nameShape(
+                QStringLiteral("TYPE OF COLUMN \"Zonas\".\"Nombre\""),
+                QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE COALESCE((SELECT FIRST 1 "
+                               "a.\"Zona\" FROM \"Zonas\" a WHERE a.\"Nombre\" = :{NOMBRE}), "
+                               "0) > 0"),
+                QStringLiteral("INSERT INTO \"Zonas\" (\"Nombre\", \"Status\") VALUES "
+                               "(:{NOMBRE}, 1)")));
+    ImportStore::saveNames(
+        zones, groups, batch ? &*batch : nullptr,
+        [](const QString& name) { return QList<QVariant>{name}; }, alone,
+        [&](int, const QString&) { groups.endRecord(); });
     groups.finish();
     zones.first();
 }
@@ -211,9 +223,118 @@ void ClientImporter::ValidarClientes()
                  QStringLiteral("Ya existe el cliente con la razon social: "));
 }
 
+namespace {
+
+QString clientColumn(const char* column)
+{
+    return QStringLiteral("TYPE OF COLUMN \"Clientes\".\"%1\"").arg(QLatin1String(column));
+}
+
+// The staged fields that go as they are, with their parameter and column.
+const struct
+{
+    const char* field;
+    const char* name;
+    const char* column;
+} kClientTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
+                    {"Apellido Paterno", "APP", "Apellido_Paterno"},
+                    {"Apellido Materno", "APM", "Apellido_Materno"},
+                    {"Razon Social", "RAZON", "Razon_Social"},
+                    {"RFC", "RFC", "RFC"},
+                    {"Direccion", "DIRECCION", "Direccion"},
+                    {"CP", "CP", "Cp"},
+                    {"Ciudad", "CIUDAD", "Ciudad"},
+                    {"Estado", "ESTADO", "Estado"},
+                    {"Telefono", "TELEFONO", "Telefono_1"},
+                    {"Celular", "CELULAR", "Celular"},
+                    {"Email", "EMAIL", "Email"},
+                    {"CondicionPago", "CONDICION", "Condicion_de_Pago"},
+                    {"Colonia", "COLONIA", "Colonia"}};
+
+// A client as a record of a RecordBatch: the checks and the insert of insertCurrent made by the
+// store. The client codes go on from BASE, the largest client key, as nextClientCode counts them.
+RecordBatch::Shape clientShape()
+{
+    RecordBatch::Shape shape;
+    shape.shared = {{QStringLiteral("BASE"), QStringLiteral("INTEGER")}};
+    for (const auto& text : kClientTexts)
+        shape.inputs.append({QLatin1String(text.name), clientColumn(text.column)});
+    shape.inputs.append({QStringLiteral("LIMITE"), QStringLiteral("DOUBLE PRECISION")});
+    shape.inputs.append({QStringLiteral("PLAZO"), QStringLiteral("BIGINT")});
+    shape.inputs.append(
+        {QStringLiteral("ZONA"), QStringLiteral("TYPE OF COLUMN \"Zonas\".\"Nombre\"")});
+    shape.inputs.append(
+        {QStringLiteral("AGENTE"), QStringLiteral("TYPE OF COLUMN \"Empleados\".\"Usuario\"")});
+    // Whether the name and the zone are empty, as the program sees them.
+    shape.inputs.append({QStringLiteral("SINRAZON"), QStringLiteral("SMALLINT")});
+    shape.inputs.append({QStringLiteral("SINZONA"), QStringLiteral("SMALLINT")});
+    shape.outputs = {{QStringLiteral("ID"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("FOUND"), QStringLiteral("SMALLINT")}};
+    shape.locals = QStringLiteral("DECLARE K INTEGER;\nDECLARE Z INTEGER;\nDECLARE E INTEGER;");
+    shape.body = QStringLiteral(R"({FOUND} = 0;
+IF (K IS NULL) THEN K = :{BASE};
+IF ({SINRAZON} = 0 AND EXISTS(SELECT 1 FROM "Clientes" c WHERE c."Razon_Social" = :{RAZON})) THEN
+  {FOUND} = 1;
+ELSE BEGIN
+  Z = COALESCE((SELECT FIRST 1 a."Zona" FROM "Zonas" a WHERE a."Nombre" = :{ZONA}), 0);
+  IF ({SINZONA} = 0 AND Z <= 0) THEN {refuse}
+  E = COALESCE((SELECT FIRST 1 a."Empleado" FROM "Empleados" a WHERE a."Usuario" = :{AGENTE}), 0);
+  INSERT INTO "Clientes" (
+    "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC", "Direccion", "Cp",
+    "Ciudad", "Estado", "Telefono_1", "Telefono_2", "Celular", "Email", "Condicion_de_Pago",
+    "Ultima_Compra", "Ultimo_Pago", "Saldo_Actual", "Saldo_Acumulado", "Limite_Saldo",
+    "Cliente_Bloqueado", "Precio", "Descuento", "Status", "Saldo_Inicial", "PlazoCxC", "Empleado",
+    "Curp", "Pers_Pagos", "Pers_Ventas", "Pers_Aten", "Observaciones", "Zona", "Comision",
+    "Cumple", "ClavClie", "Colonia", "Kilometraje", "Limite", "Fecha_Cambio", "Inicial",
+    "NumCtaPagoTD", "FormaPago", "Clave_Forma_Pago", "Condicion_CFDI", "UsoCFDI")
+  VALUES (
+    :{NOMBRE}, :{APP}, :{APM}, :{RAZON}, :{RFC}, :{DIRECCION}, :{CP},
+    :{CIUDAD}, :{ESTADO}, :{TELEFONO}, '', :{CELULAR}, :{EMAIL}, :{CONDICION},
+    CURRENT_DATE, CURRENT_DATE, 0, 0, :{LIMITE},
+    '', '1', 0, 1, 0, :{PLAZO}, :E,
+    '', '', '', '', '', :Z, 0,
+    CURRENT_DATE, CAST(:K + 1 AS VARCHAR(12)), :{COLONIA}, 0, 0, CURRENT_DATE, 0,
+    'No Aplica', 'Efectivo', '01', 'PUE', 'G01')
+  RETURNING "Cliente" INTO {ID};
+  IF ({ID} > K) THEN K = {ID};
+END
+)");
+    return shape;
+}
+
+} // namespace
+
 SaveOutcome ClientImporter::GuardarClientes()
 {
-    return saveRows([this] { return insertCurrent(); });
+    if (!m_session.FDCConexion.recordBatches())
+        return saveRows([this] { return insertCurrent(); });
+    // Across a network each statement costs a round trip: the clients go many to a statement,
+    // and one the batch did not take goes alone the usual way for the engine's own message.
+    RecordBatch batch(m_session.FDCConexion, clientShape());
+    StagingTable& row = staging();
+    const auto values = [&row] {
+        QList<QVariant> values;
+        for (const auto& text : kClientTexts)
+            values << row.text(QLatin1String(text.field));
+        const QString zone = row.text(QStringLiteral("Zona"));
+        values << row.number(QStringLiteral("Limite Saldo"))
+               << row.integer(QStringLiteral("Plazo CxC")) << zone
+               << row.text(QStringLiteral("Agente"))
+               << int(row.text(QStringLiteral("Razon Social")).isEmpty()) << int(zone.isEmpty());
+        return values;
+    };
+    const auto taken = [&](int k) {
+        if (batch.output(k, 1).toInt() == 1 &&
+            droppedAsStored(QStringLiteral("Ya existe el cliente con la razon social: ") +
+                                row.text(QStringLiteral("Razon Social")),
+                            QStringLiteral("GuardarClientes")))
+            return ImportStore::RowOutcome::Dropped;
+        m_largestClient = std::max(m_largestClient, batch.output(k, 0).toInt());
+        return ImportStore::RowOutcome::Saved;
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken,
+                                           [&] { batch.setShared({nextClientCode() - 1}); }};
+    return saveRows([this] { return insertCurrent(); }, &batched);
 }
 
 ImportStore::RowOutcome ClientImporter::insertCurrent()

@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "RecordBatch.h"
 #include "SheetLayout.h"
 
 #include <QDateTime>
@@ -117,7 +118,62 @@ SaveOutcome EmployeeImporter::GuardarEmpleados()
 {
     // Entry and expiry dates are the day of the import, with no time of day.
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    return saveRows([&] { return insertCurrent(today); });
+    const auto alone = [&] {
+        return insertCurrent(today) ? ImportStore::RowOutcome::Saved
+                                    : ImportStore::RowOutcome::Refused;
+    };
+    if (!m_session.FDCConexion.recordBatches())
+        return saveRows(alone);
+
+    // Across a network each statement costs a round trip: the employees go many to a
+    // statement, each keyed the largest plus one as insertCurrent keys it, and one the batch
+    // did not take goes alone the usual way.
+    const QString column = QStringLiteral("TYPE OF COLUMN \"Empleados\".\"%1\"");
+    RecordBatch::Shape shape;
+    shape.shared = {{QStringLiteral("FECHA"), QStringLiteral("TIMESTAMP")}};
+    shape.inputs = {{QStringLiteral("NOMBRE"), column.arg(QStringLiteral("Nombre"))},
+                    {QStringLiteral("APP"), column.arg(QStringLiteral("Apellido_Paterno"))},
+                    {QStringLiteral("APM"), column.arg(QStringLiteral("Apellido_Materno"))},
+                    {QStringLiteral("DIRECCION"), column.arg(QStringLiteral("Direccion"))},
+                    {QStringLiteral("TELEFONO"), column.arg(QStringLiteral("Telefono"))},
+                    {QStringLiteral("CLAVE"), column.arg(QStringLiteral("Password"))},
+                    {QStringLiteral("USUARIO"), column.arg(QStringLiteral("Usuario"))},
+                    {QStringLiteral("PUESTO"), column.arg(QStringLiteral("Puesto"))},
+                    {QStringLiteral("AREA"), column.arg(QStringLiteral("Area_Trabajo"))},
+                    {QStringLiteral("EDAD"), QStringLiteral("BIGINT")}};
+    // The key each record got, for what the caller keeps of it.
+    shape.outputs = {{QStringLiteral("EMPLEADO"), QStringLiteral("INTEGER")}};
+    shape.locals = QStringLiteral("DECLARE K INTEGER;");
+    shape.body =
+        QStringLiteral(R"(K = COALESCE((SELECT MAX(e."Empleado") FROM "Empleados" e), 0) + 1;
+{EMPLEADO} = K;
+INSERT INTO "Empleados" (
+    "Empleado", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Direccion", "Telefono",
+    "Fecha_Entrada", "Edad", "Password", "Fecha_Vencimiento", "Acumulado", "Status", "Usuario",
+    "Comision", "Puesto", "Area_Trabajo")
+VALUES (
+    :K, :{NOMBRE}, :{APP}, :{APM}, :{DIRECCION}, :{TELEFONO},
+    :{FECHA}, :{EDAD}, :{CLAVE}, :{FECHA}, 0, 1, :{USUARIO},
+    1, :{PUESTO}, :{AREA});
+)");
+    RecordBatch batch(m_session.FDCConexion, shape);
+    batch.setShared({today});
+    StagingTable& row = staging();
+    const auto values = [&] {
+        return QList<QVariant>{row.text(QStringLiteral("Nombre")),
+                               row.text(QStringLiteral("ApellidoPaterno")),
+                               row.text(QStringLiteral("ApellidoMaterno")),
+                               row.text(QStringLiteral("Direccion")),
+                               row.text(QStringLiteral("Telefono")),
+                               row.text(passwordField()),
+                               row.text(QStringLiteral("Usuario")),
+                               row.text(QStringLiteral("Puesto")),
+                               row.text(QStringLiteral("AreaTrabajo")),
+                               row.integer(QStringLiteral("Edad"))};
+    };
+    const ImportStore::BatchedRows batched{
+        batch, values, [](int) { return ImportStore::RowOutcome::Saved; }, {}};
+    return saveRows(alone, &batched);
 }
 
 bool EmployeeImporter::insertCurrent(const QDateTime& today)

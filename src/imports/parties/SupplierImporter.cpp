@@ -2,6 +2,7 @@
 
 #include "ImportSession.h"
 #include "ImportStore.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "SheetLayout.h"
 
@@ -138,9 +139,101 @@ void SupplierImporter::ValidarProveedores()
                  QStringLiteral("Ya existe el proveedor con el RFC: "));
 }
 
+namespace {
+
+// The staged fields that go as they are, with their parameter and column.
+const struct
+{
+    const char* field;
+    const char* name;
+    const char* column;
+} kSupplierTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
+                      {"ApellidoPaterno", "APP", "Apellido_Paterno"},
+                      {"ApellidoMaterno", "APM", "Apellido_Materno"},
+                      {"RazonSocial", "RAZON", "Razon_Social"},
+                      {"RFC", "RFC", "RFC"},
+                      {"Direccion", "DIRECCION", "Direccion"},
+                      {"CP", "CP", "Cp"},
+                      {"Ciudad", "CIUDAD", "Ciudad"},
+                      {"Estado", "ESTADO", "Estado"},
+                      {"Telefono", "TELEFONO", "Telefono_1"},
+                      {"Email", "EMAIL", "Email"},
+                      {"CondicionPago", "CONDICION", "Condicion_Pago"},
+                      {"Colonia", "COLONIA", "Colonia"}};
+
+// A supplier as a record of a RecordBatch: the check and the insert of insertCurrent made by the
+// store, the key the largest plus one. FOUND is the name of a stored supplier with that name or
+// RFC (an empty one matches none).
+RecordBatch::Shape supplierShape()
+{
+    RecordBatch::Shape shape;
+    for (const auto& text : kSupplierTexts)
+        shape.inputs.append(
+            {QLatin1String(text.name), QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"%1\"")
+                                           .arg(QLatin1String(text.column))});
+    shape.inputs.append({QStringLiteral("PLAZO"), QStringLiteral("BIGINT")});
+    shape.inputs.append({QStringLiteral("SINRAZON"), QStringLiteral("SMALLINT")});
+    shape.inputs.append({QStringLiteral("SINRFC"), QStringLiteral("SMALLINT")});
+    shape.outputs = {{QStringLiteral("HAY"), QStringLiteral("SMALLINT")},
+                     {QStringLiteral("FOUND"),
+                      QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")},
+                     {QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
+    shape.locals = QStringLiteral("DECLARE K INTEGER;");
+    shape.body = QStringLiteral(R"({HAY} = 0;
+SELECT FIRST 1 p."Razon_Social", 1 FROM "Proveedores" p
+  WHERE (:{SINRAZON} = 0 AND p."Razon_Social" = :{RAZON}) OR (:{SINRFC} = 0 AND p."RFC" = :{RFC})
+  INTO {FOUND}, {HAY};
+IF ({HAY} = 0) THEN BEGIN
+  K = COALESCE((SELECT MAX(p."Proveedor") FROM "Proveedores" p), 0) + 1;
+  {CLAVE} = K;
+  INSERT INTO "Proveedores" (
+    "Proveedor", "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC",
+    "Direccion", "Cp", "Ciudad", "Estado", "Telefono_1", "Email", "Condicion_Pago",
+    "Saldo_Actual", "Saldo_Acumulado", "Status", "Plazo", "Proveedor_Bloqueado", "Colonia",
+    "FechaUltimaModificacion", "FechaAlta", "Ultima_Compra", "Ultimo_Pago")
+  VALUES (
+    :K, :{NOMBRE}, :{APP}, :{APM}, :{RAZON}, :{RFC},
+    :{DIRECCION}, :{CP}, :{CIUDAD}, :{ESTADO}, :{TELEFONO}, :{EMAIL}, :{CONDICION},
+    0, 0, 1, :{PLAZO}, '', :{COLONIA},
+    CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, CURRENT_DATE);
+END
+)");
+    return shape;
+}
+
+} // namespace
+
 SaveOutcome SupplierImporter::GuardarProveedores()
 {
-    return saveRows([this] { return insertCurrent(); });
+    if (!m_session.FDCConexion.recordBatches())
+        return saveRows([this] { return insertCurrent(); });
+    // Across a network each statement costs a round trip: the suppliers go many to a
+    // statement, and one the batch did not take goes alone the usual way.
+    RecordBatch batch(m_session.FDCConexion, supplierShape());
+    StagingTable& row = staging();
+    const auto values = [&row] {
+        QList<QVariant> values;
+        for (const auto& text : kSupplierTexts)
+            values << row.text(QLatin1String(text.field));
+        values << row.integer(QStringLiteral("Plazo"))
+               << int(row.text(QStringLiteral("RazonSocial")).isEmpty())
+               << int(row.text(QStringLiteral("RFC")).isEmpty());
+        return values;
+    };
+    const auto taken = [&](int k) {
+        if (batch.output(k, 0).toInt() != 1)
+            return ImportStore::RowOutcome::Saved;
+        const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+        droppedAsStored(batch.output(k, 1).toString() == razonSocial
+                            ? QStringLiteral("Ya existe el proveedor con la razon social: ") +
+                                  razonSocial
+                            : QStringLiteral("Ya existe el proveedor con el RFC: ") +
+                                  row.text(QStringLiteral("RFC")),
+                        QStringLiteral("GuardarProveedores"));
+        return ImportStore::RowOutcome::Dropped;
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken, {}};
+    return saveRows([this] { return insertCurrent(); }, &batched);
 }
 
 QString SupplierImporter::storedReason()

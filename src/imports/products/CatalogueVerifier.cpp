@@ -5,8 +5,10 @@
 #include "ControlsDisabled.h"
 #include "ErrorWording.h"
 #include "ImportSession.h"
+#include "ImportStore.h"
 #include "Messages.h"
 #include "ProductLayout.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "Rejections.h"
 #include "StoreStatement.h"
@@ -15,6 +17,9 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,12 @@ const QString nombre = QStringLiteral("Nombre");
 QString insertFailure(const char* prefix, const StoreError& error)
 {
     return QString::fromLatin1(prefix) + error.message() + QLatin1Char(' ') + error.className();
+}
+
+QString columnType(const char* table, const char* column)
+{
+    return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
+        .arg(QLatin1String(table), QLatin1String(column));
 }
 
 } // namespace
@@ -66,15 +77,12 @@ void CatalogueVerifier::BuscaGrupo()
 
     CatalogueLookups lookups(m_session.FDCConexion);
     // Each created group is a record of its own.
-    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
-    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
-        progress.step();
-        const QString name = names.text(0);
+    const auto alone = [&](const QString& name) {
         // Another import may have created it since the names were read.
         if (lookups.DaIdGrupo(name) > 0) {
             groups.endRecord();
-            continue;
+            return;
         }
         // Counted before the insert: a refused group uses up its number.
         ++highestKey;
@@ -86,7 +94,41 @@ void CatalogueVerifier::BuscaGrupo()
             QStringLiteral("BuscaGrupo"));
         highestKey = std::max(highestKey, created);
         groups.endRecord();
+    };
+    std::optional<RecordBatch> batch;
+    if (m_session.FDCConexion.recordBatches()) {
+        // The keys go on from the highest one known when the batch was filled, counted in the
+        // block as they are here; a refused group uses up its number there too.
+        RecordBatch::Shape shape;
+        shape.shared = {{QStringLiteral("FECHA"), QStringLiteral("DATE")}};
+        shape.inputs = {{QStringLiteral("NOMBRE"), columnType("Grupos", "Nombre")},
+                        {QStringLiteral("BASE"), QStringLiteral("INTEGER")}};
+        shape.outputs = {{QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
+        shape.locals = QStringLiteral("DECLARE K INTEGER;");
+        shape.body = QStringLiteral(
+            "{CLAVE} = 0;\n"
+            "IF (COALESCE((SELECT FIRST 1 a.\"Grupo\" FROM \"Grupos\" a WHERE a.\"Nombre\" = "
+            ":{NOMBRE}), 0) <= 0) THEN BEGIN\n"
+            "IF (K IS NULL) THEN K = :{BASE};\n"
+            "K = K + 1;\n"
+            "{CLAVE} = K;\n"
+            "INSERT INTO \"Grupos\" (\"Grupo\", \"Nombre\", \"Status\", \"Comision\", "
+            "\"FechaUltimaModificacion\", \"FechaAlta\", \"Familia\") VALUES (:K, :{NOMBRE}, 1, "
+            "0, :{FECHA}, :{FECHA}, 1);\n"
+            "END\n");
+        batch.emplace(m_session.FDCConexion, shape);
+        batch->setShared({QDate::currentDate()});
     }
+    ImportStore::saveNames(
+        names, groups, batch ? &*batch : nullptr,
+        [&](const QString& name) {
+            return QList<QVariant>{name, highestKey};
+        },
+        alone,
+        [&](int k, const QString&) {
+            highestKey = std::max(highestKey, batch->output(k, 0).toInt());
+            groups.endRecord();
+        });
     groups.finish();
 }
 
@@ -102,23 +144,32 @@ void CatalogueVerifier::BuscaDivision()
     StoreStatement find(m_session.FDCConexion,
                         QStringLiteral("select a.\"Division\" from \"Divisiones\" a "
                                        "where a.\"Nombre\" = :pNombre"));
-    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
-    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
-        progress.step();
+    const auto alone = [&](const QString& name) {
         // Another import may have created it since the names were read.
-        if (find.bind(QStringLiteral(":pNombre"), names.text(0)).exists()) {
-            groups.endRecord();
-            continue;
+        if (!find.bind(QStringLiteral(":pNombre"), name).exists()) {
+            insert.bind(QStringLiteral(":pNombre"), name);
+            insert.execCommitted(
+                [](const StoreError& e) {
+                    return insertFailure("Ocurrio un error al guardar la division ", e);
+                },
+                QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
         }
-        insert.bind(QStringLiteral(":pNombre"), names.text(0));
-        insert.execCommitted(
-            [](const StoreError& e) {
-                return insertFailure("Ocurrio un error al guardar la division ", e);
-            },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
         groups.endRecord();
-    }
+    };
+    std::optional<RecordBatch> batch;
+    if (m_session.FDCConexion.recordBatches())
+        batch.emplace(m_session.FDCConexion,
+                      ImportStore::nameShape(
+                          columnType("Divisiones", "Nombre"),
+                          QStringLiteral("SELECT 1 FROM \"Divisiones\" a WHERE a.\"Nombre\" "
+                                         "= :{NOMBRE}"),
+                          QStringLiteral("INSERT INTO \"Divisiones\" (\"Nombre\", "
+                                         "\"Status\") VALUES (:{NOMBRE}, 1)")));
+    ImportStore::saveNames(
+        names, groups, batch ? &*batch : nullptr,
+        [](const QString& name) { return QList<QVariant>{name}; }, alone,
+        [&](int, const QString&) { groups.endRecord(); });
     groups.finish();
 }
 
@@ -134,22 +185,31 @@ void CatalogueVerifier::BuscaMarca()
     StoreStatement find(m_session.FDCConexion,
                         QStringLiteral("select a.\"Marca\" from \"Marcas\" a "
                                        "where a.\"Marca\" = :pMarca"));
-    ProgressScope progress(names.rowCount());
     RecordGroups groups(m_session.FDCConexion);
-    for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
-        progress.step();
-        if (find.bind(QStringLiteral(":pMarca"), names.text(0)).exists()) {
-            groups.endRecord();
-            continue;
+    const auto alone = [&](const QString& name) {
+        if (!find.bind(QStringLiteral(":pMarca"), name).exists()) {
+            insert.bind(QStringLiteral(":pMarca"), name);
+            insert.execCommitted(
+                [](const StoreError& e) {
+                    return insertFailure("Ocurrio un error al guardar la marca ", e);
+                },
+                QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
         }
-        insert.bind(QStringLiteral(":pMarca"), names.text(0));
-        insert.execCommitted(
-            [](const StoreError& e) {
-                return insertFailure("Ocurrio un error al guardar la marca ", e);
-            },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
         groups.endRecord();
-    }
+    };
+    std::optional<RecordBatch> batch;
+    if (m_session.FDCConexion.recordBatches())
+        batch.emplace(m_session.FDCConexion,
+                      ImportStore::nameShape(
+                          columnType("Marcas", "Marca"),
+                          QStringLiteral("SELECT 1 FROM \"Marcas\" a WHERE a.\"Marca\" = "
+                                         ":{NOMBRE}"),
+                          QStringLiteral("INSERT INTO \"Marcas\" (\"Posicion\", \"Marca\") "
+                                         "VALUES (1, :{NOMBRE})")));
+    ImportStore::saveNames(
+        names, groups, batch ? &*batch : nullptr,
+        [](const QString& name) { return QList<QVariant>{name}; }, alone,
+        [&](int, const QString&) { groups.endRecord(); });
     groups.finish();
 }
 
@@ -169,18 +229,11 @@ void CatalogueVerifier::BuscaUbicacion()
     // Each created location is a record of its own.
     ProgressScope progress(staged.rowCount());
     RecordGroups groups(m_session.FDCConexion);
-    for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
-        progress.step();
-        processPendingEvents();
-        if (staged.eof())
-            break;
-        const QString location = staged.text(ProductLayout::Ubicacion);
-        if (location.isEmpty() || known.contains(location))
-            continue;
+    const auto alone = [&](const QString& location) {
         if (find.bind(QStringLiteral(":pNombre"), location).exists()) {
             known.insert(location);
             groups.endRecord(); // a look-up alone still lets the group end on time
-            continue;
+            return;
         }
         QString failure;
         insert.bind(QStringLiteral(":pUbic"), location);
@@ -199,7 +252,58 @@ void CatalogueVerifier::BuscaUbicacion()
             known.insert(location);
         else
             MSG_Simple(failure, 1);
+    };
+
+    // A location not yet known goes to the batch at each of its rows, as it is tried at each
+    // here: one the store refuses is tried (and its box shown) again at its next row.
+    std::optional<RecordBatch> batch;
+    if (m_session.FDCConexion.recordBatches())
+        batch.emplace(
+            m_session.FDCConexion,
+            ImportStore::nameShape(columnType("Ubicaciones", "Ubicacion"),
+                                   QStringLiteral("SELECT 1 FROM \"Ubicaciones\" a WHERE "
+                                                  "a.\"Ubicacion\" = :{NOMBRE}"),
+                                   QStringLiteral("INSERT INTO \"Ubicaciones\" (\"Descripcion\", "
+                                                  "\"Ubicacion\") VALUES (:{NOMBRE}, :{NOMBRE})")));
+    std::vector<QString> pending;
+    const auto send = [&] {
+        if (pending.empty())
+            return;
+        batch->exec();
+        groups.holdCommit();
+        for (int k = 0; k < int(pending.size()); ++k) {
+            const QString& location = pending[std::size_t(k)];
+            if (known.contains(location))
+                continue;
+            if (!batch->taken(k)) {
+                alone(location);
+                continue;
+            }
+            known.insert(location);
+            groups.endRecord();
+        }
+        groups.releaseCommit();
+        batch->clear();
+        pending.clear();
+    };
+    for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
+        progress.step();
+        processPendingEvents();
+        if (staged.eof())
+            break;
+        const QString location = staged.text(ProductLayout::Ubicacion);
+        if (location.isEmpty() || known.contains(location))
+            continue;
+        if (!batch) {
+            alone(location);
+            continue;
+        }
+        pending.push_back(location);
+        batch->add({location});
+        if (int(pending.size()) >= std::min(batch->capacity(), groups.recordsLeft()))
+            send();
     }
+    send();
     groups.finish();
     staged.first();
 }
@@ -209,6 +313,8 @@ void CatalogueVerifier::ValidaClaveSAT()
     StagingTable& staged = m_session.FDMDatos;
     CatalogueLookups lookups(m_session.FDCConexion);
     QHash<QString, bool> answers; // by code: the catalogue does not change during the pass
+    if (m_session.FDCConexion.recordBatches())
+        answerSatCodes(answers);
 
     ControlsDisabled controlsOff(staged);
     // Rows before a removed one were found valid and stay so; walking on from the removed row
@@ -233,4 +339,41 @@ void CatalogueVerifier::ValidaClaveSAT()
         staged.deleteRow();
     }
     staged.first();
+}
+
+void CatalogueVerifier::answerSatCodes(QHash<QString, bool>& answers)
+{
+    // Every code of the pass asked many to a statement; a code the batch cannot carry is asked
+    // alone as the pass goes.
+    RecordBatch::Shape shape;
+    shape.inputs = {{QStringLiteral("CLAVE"), columnType("ProductosSAT", "ClaveSAT")}};
+    shape.outputs = {{QStringLiteral("HAY"), QStringLiteral("SMALLINT")}};
+    shape.body = QStringLiteral(
+        "{HAY} = 0;\n"
+        "IF (COALESCE((SELECT FIRST 1 a.\"ID\" FROM \"ProductosSAT\" a WHERE a.\"ClaveSAT\" = "
+        ":{CLAVE}), 0) > 0) THEN {HAY} = 1;\n");
+    RecordBatch batch(m_session.FDCConexion, shape);
+    StagingTable& staged = m_session.FDMDatos;
+    QSet<QString> seen;
+    std::vector<QString> codes;
+    const auto send = [&] {
+        batch.exec();
+        for (int k = 0; k < int(codes.size()); ++k) {
+            if (batch.taken(k))
+                answers.insert(codes[std::size_t(k)], batch.output(k, 0).toInt() == 1);
+        }
+        batch.clear();
+        codes.clear();
+    };
+    for (int row = 0; row < staged.rowCount(); ++row) {
+        const QString code = staged.textAt(row, ProductLayout::ClaveSAT);
+        if (seen.contains(code))
+            continue;
+        seen.insert(code);
+        codes.push_back(code);
+        batch.add({code.trimmed()});
+        if (int(codes.size()) >= batch.capacity())
+            send();
+    }
+    send();
 }

@@ -4,9 +4,11 @@
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
 #include "ImportSession.h"
+#include "ImportStore.h"
 #include "Messages.h"
 #include "ProductLayout.h"
 #include "ProductLookups.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "Rejections.h"
 #include "SchemaLookups.h"
@@ -109,6 +111,158 @@ private:
     QHash<QString, int> m_groups;
     QHash<QString, int> m_divisions;
 };
+
+QString column(const char* table, const char* name)
+{
+    return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
+        .arg(QLatin1String(table), QLatin1String(name));
+}
+
+// One product as a record of a RecordBatch: the statements of the save in one block, the same
+// existence checks made by the store, and which of them found a row ('1') reported in order.
+RecordBatch::Shape productShape(int warehouses, int lists)
+{
+    const QString number = QStringLiteral("DOUBLE PRECISION");
+    RecordBatch::Shape shape;
+    shape.shared = {{QStringLiteral("FECHA"), QStringLiteral("DATE")},
+                    {QStringLiteral("RANGOS"), column("Productos", "Rangos")}};
+    for (int w = 0; w < warehouses; ++w)
+        shape.shared.append({QStringLiteral("ALM%1").arg(w), QStringLiteral("INTEGER")});
+    for (int l = 0; l < lists; ++l)
+        shape.shared.append({QStringLiteral("LISTA%1").arg(l), QStringLiteral("INTEGER")});
+    shape.inputs = {{QStringLiteral("USO"), column("Productos", "Clasif1")},
+                    {QStringLiteral("GRUPO"), column("Grupos", "Nombre")},
+                    {QStringLiteral("CLAVE"), column("Productos", "Clave_Producto")},
+                    {QStringLiteral("DESCR"), column("Productos", "Descripcion")},
+                    {QStringLiteral("MEDIDA"), column("Productos", "Medida")},
+                    {QStringLiteral("UBIC"), column("Productos", "Ubicacion")},
+                    {QStringLiteral("TIPO"), column("Productos", "Tipo_de_Producto")},
+                    {QStringLiteral("DIVISION"), column("Divisiones", "Nombre")},
+                    {QStringLiteral("DESCRL"), column("Productos", "Descripcion1")},
+                    {QStringLiteral("MARCA"), column("Productos", "Marca")},
+                    {QStringLiteral("MEDIDAC"), column("Productos", "MedidaCompra")},
+                    {QStringLiteral("NEG"), column("Productos", "Permitir_Negativos")},
+                    {QStringLiteral("SAT"), column("Productos", "ClaveSAT")},
+                    {QStringLiteral("SMAX"), number},
+                    {QStringLiteral("SMIN"), number},
+                    {QStringLiteral("PUNTOR"), number},
+                    {QStringLiteral("BARRAS"), column("Presentaciones", "Codigo_Barras")},
+                    {QStringLiteral("COSTO"), number},
+                    {QStringLiteral("IVA"), number},
+                    {QStringLiteral("IEPS"), number}};
+    for (int w = 0; w < warehouses; ++w)
+        shape.inputs.append({QStringLiteral("MOSTRAR%1").arg(w), QStringLiteral("BIGINT")});
+    for (int l = 0; l < lists; ++l) {
+        shape.inputs.append({QStringLiteral("PRECIO%1").arg(l), number});
+        shape.inputs.append({QStringLiteral("RANGO%1").arg(l), number});
+    }
+    shape.outputs = {{QStringLiteral("ID"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("F"),
+                      QStringLiteral("VARCHAR(%1)").arg(std::max(1, warehouses + 2 + lists))}};
+    shape.locals = QStringLiteral("DECLARE G INTEGER;\nDECLARE D INTEGER;\nDECLARE C INTEGER;");
+
+    // The checks of the statement-by-statement save, made where the rows are.
+    const auto unlessFound = [](const QString& exists, const QString& insert) -> QString {
+        return QStringLiteral("IF (EXISTS(") + exists +
+               QStringLiteral(")) THEN {F} = {F} || '1';\nELSE BEGIN {F} = {F} || '0';\n") +
+               insert + QStringLiteral(";\nEND\n");
+    };
+    QString body = QStringLiteral(
+        "G = NULL; D = NULL; C = NULL; {F} = '';\n"
+        "SELECT FIRST 1 a.\"Grupo\" FROM \"Grupos\" a WHERE a.\"Nombre\" = :{GRUPO} INTO G;\n"
+        "SELECT FIRST 1 a.\"Division\" FROM \"Divisiones\" a WHERE a.\"Nombre\" = :{DIVISION} "
+        "INTO D;\n"
+        "IF (COALESCE(G, 0) <= 0 OR COALESCE(D, 0) <= 0) THEN {refuse}\n"
+        "INSERT INTO \"Productos\" (\"Clasif1\", \"Grupo\", \"Clave_Producto\", \"Descripcion\", "
+        "\"Codigo_Barra\", \"Medida\", \"Ubicacion\", \"Tipo_de_Producto\", \"Status\", "
+        "\"Clasif2\", \"Clasif3\", \"Comision\", \"Rangos\", \"MonedaCompra\", \"PesoTeorico\", "
+        "\"PuntosCanje\", \"FechaUltimamodificacion\", \"Division\", \"Descripcion1\", "
+        "\"Moneda\", \"Marca\", \"MedidaCompra\", \"Permitir_Negativos\", \"ClaveSAT\") VALUES "
+        "(:{USO}, :G, :{CLAVE}, :{DESCR}, '', :{MEDIDA}, :{UBIC}, :{TIPO}, 1, 'NORMAL', '', 0, "
+        ":{RANGOS}, 1, 0, 0, :{FECHA}, :D, :{DESCRL}, '1', :{MARCA}, :{MEDIDAC}, :{NEG}, :{SAT}) "
+        "RETURNING \"Producto\" INTO {ID};\n"
+        "IF ({ID} > 0) THEN BEGIN\n");
+    for (int w = 0; w < warehouses; ++w) {
+        const QString almacen = QStringLiteral(":{ALM%1}").arg(w);
+        body += unlessFound(
+            QStringLiteral("SELECT 1 FROM \"Existencias\" a WHERE a.\"Producto\" = :{ID} AND "
+                           "a.\"Almacen\" = ") +
+                almacen,
+            QStringLiteral("INSERT INTO \"Existencias\" (\"Producto\", \"Almacen\", \"Grupo\", "
+                           "\"Existencia_Actual\", \"Existencia_Inicial\", \"Fecha_Inicio\", "
+                           "\"Stock_Maximo\", \"Stock_Minimo\", \"Ubicacion\", \"PuntoReorden\", "
+                           "\"Mostrar\") VALUES (:{ID}, ") +
+                almacen +
+                QStringLiteral(", :G, 0, 0, :{FECHA}, :{SMAX}, :{SMIN}, :{UBIC}, :{PUNTOR}, "
+                               ":{MOSTRAR%1})")
+                    .arg(w));
+    }
+    body += unlessFound(
+        QStringLiteral("SELECT 1 FROM \"Presentaciones\" a WHERE a.\"Producto\" = :{ID} AND "
+                       "a.\"Unidad\" = :{MEDIDA}"),
+        QStringLiteral(
+            "INSERT INTO \"Presentaciones\" (\"Producto\", \"Unidad\", "
+            "\"FactorConversion\", \"Codigo_Barras\", \"Porcentaje\", \"Vender\", "
+            "\"Descripcion\") VALUES (:{ID}, :{MEDIDA}, 1, :{BARRAS}, 0, 'S', :{DESCR})"));
+    body += unlessFound(
+        QStringLiteral("SELECT 1 FROM \"Costos\" a WHERE a.\"Producto\" = :{ID}"),
+        QStringLiteral("INSERT INTO \"Costos\" (\"Producto\", \"Costo_Actual\", "
+                       "\"Costo_Promedio\", \"Costo_Ultima_Compra\", \"Iva\", \"Ieps\", "
+                       "\"Impuesto\", \"PorcMinimo\", \"AplicaCosto\") VALUES (:{ID}, :{COSTO}, "
+                       ":{COSTO}, :{COSTO}, :{IVA}, :{IEPS}, 0, 0, 0)"));
+    if (lists > 0) {
+        // Without a cost row the price rows have nothing to hang on.
+        body += QStringLiteral("SELECT FIRST 1 c.\"Costo\" FROM \"Costos\" c WHERE "
+                               "c.\"Producto\" = :{ID} INTO C;\n"
+                               "IF (COALESCE(C, 0) <= 0) THEN {refuse}\n");
+    }
+    for (int l = 0; l < lists; ++l) {
+        const QString lista = QStringLiteral(":{LISTA%1}").arg(l);
+        body += unlessFound(
+            QStringLiteral("SELECT 1 FROM \"Costo_Precio\" a WHERE a.\"Costo\" = :C AND "
+                           "a.\"Precio\" = ") +
+                lista,
+            QStringLiteral("INSERT INTO \"Costo_Precio\" (\"Precio\", \"Costo\", "
+                           "\"Precio_Venta\", \"Factor_utilidad\", \"Rango_Menor\") VALUES (") +
+                lista + QStringLiteral(", :C, :{PRECIO%1}, 0, :{RANGO%1})").arg(l));
+    }
+    shape.body = body + QStringLiteral("END\n");
+    return shape;
+}
+
+// A product's values in the order of productShape's inputs.
+template <class Warehouses, class Lists>
+QList<QVariant> productValues(const StagedProduct& product, const Warehouses& warehouses,
+                              const Lists& lists)
+{
+    const QString& barCode = product.text(CodigoBarras);
+    QList<QVariant> values{product.text(UsoProducto),
+                           product.text(Grupo),
+                           product.text(ClaveProducto),
+                           product.text(Descripcion),
+                           product.text(Medida),
+                           product.text(Ubicacion),
+                           product.text(TipoProducto),
+                           product.text(Division),
+                           product.text(DescripcionLarga),
+                           product.text(Marca),
+                           product.text(MedidaCompra),
+                           product.text(PermitirNegativos),
+                           product.text(ClaveSAT),
+                           product.number(StockMax),
+                           product.number(StockMin),
+                           product.number(PuntoReorden),
+                           barCode.isEmpty() ? product.text(ClaveProducto) : barCode,
+                           product.number(Costo),
+                           roundHalfEven(product.number(IVA)),
+                           product.number(IEPS)};
+    for (const auto& warehouse : warehouses)
+        values << (warehouse.showField < 0 ? 0 : product.dynamicInteger(warehouse.showField));
+    for (const auto& list : lists)
+        values << product.dynamicNumber(list.priceField)
+               << product.dynamicNumber(list.priceField + 1);
+    return values;
+}
 
 } // namespace
 
@@ -370,19 +524,9 @@ SaveOutcome ProductSaver::BuscaProducto()
         return QString();
     };
 
-    // A product with its stock, presentation, cost and cost-price rows is one record: it is
-    // committed whole with its group, and its staged row leaves the table then. When the store
-    // refuses any of its rows the whole record is undone and the row stays staged.
-    RecordGroups groups(connection);
-    staged.first();
-    ProgressScope progress(staged.rowCount());
-    while (!staged.eof()) {
-        progress.step();
-        processPendingEvents();
-        if (staged.eof() || groups.stopRequested())
-            break;
-        const StagingTable::RowId rowId = staged.rowId();
-        const StagedProduct product(staged);
+    // One product the usual way, statement by statement: the refusal text of its first row the
+    // store turns away (already logged), empty when it was saved.
+    auto saveAlone = [&](const StagedProduct& product) -> QString {
         const QString& description = product.text(Descripcion);
         const int group = keys.group(product.text(Grupo));
         const int division = keys.division(product.text(Division));
@@ -397,11 +541,8 @@ SaveOutcome ProductSaver::BuscaProducto()
             const QString text = QStringLiteral("Error al insertar el producto: ") + description +
                                  QStringLiteral(". ERROR: ") + missing +
                                  QStringLiteral(" no existe en la base de datos");
-            m_rejections.logCurrent(staged, ImportStep::Guardar, text, module, insertProcedure);
-            ++outcome.refused;
-            groups.undoRecord();
-            staged.next();
-            continue;
+            Bitacora(text, module, insertProcedure);
+            return text;
         }
 
         insertProduct.bind(QStringLiteral(":pUsoProd"), product.text(UsoProducto))
@@ -419,31 +560,73 @@ SaveOutcome ProductSaver::BuscaProducto()
             .bind(QStringLiteral(":pMedidaCompra"), product.text(MedidaCompra))
             .bind(QStringLiteral(":pNegativos"), product.text(PermitirNegativos))
             .bind(QStringLiteral(":pClaveSAT"), product.text(ClaveSAT));
-        QString refusedText;
         if (!insertProduct.execCommitted(
                 refusal("Error al insertar el producto: ", description, ". ERROR: "), module,
-                insertProcedure)) {
-            refusedText = insertProduct.refusalText();
-        } else if (insertProduct.next()) {
-            // The new key comes from the insert itself, never from a look-up by description.
+                insertProcedure))
+            return insertProduct.refusalText();
+        // The new key comes from the insert itself, never from a look-up by description.
+        if (insertProduct.next()) {
             if (const int id = insertProduct.value(0).toInt(); id > 0)
-                refusedText = saveDependentRows(id, product, group);
+                return saveDependentRows(id, product, group);
         }
-        // A refused record leaves nothing in the store and stays staged for the operator to
-        // see and to save again; a saved one leaves the table when its group commits.
-        if (!refusedText.isEmpty()) {
-            m_rejections.addCurrent(staged, ImportStep::Guardar, refusedText);
-            ++outcome.refused;
-            groups.undoRecord();
-            staged.next();
-            continue;
-        }
-        groups.endRecord([&staged, rowId] { staged.deleteRowById(rowId); });
-        if (!staged.eof() && staged.rowId() == rowId)
-            staged.next();
-    }
-    groups.finish();
+        return QString();
+    };
 
-    staged.first();
+    // A product with its stock, presentation, cost and cost-price rows is one record: it is
+    // committed whole with its group, and its staged row leaves the table then. When the store
+    // refuses any of its rows the whole record is undone and the row stays staged for the
+    // operator to see and to save again.
+    const auto insert = [&]() -> ImportStore::RowOutcome {
+        const QString refusedText = saveAlone(StagedProduct(staged));
+        if (refusedText.isEmpty())
+            return ImportStore::RowOutcome::Saved;
+        m_rejections.addCurrent(staged, ImportStep::Guardar, refusedText);
+        return ImportStore::RowOutcome::Refused;
+    };
+
+    // Across a network each statement costs a round trip: products go many to a statement,
+    // each undone alone when the store refuses it, and a refused one is run again alone for the
+    // engine's own message.
+    if (!connection.recordBatches()) {
+        outcome.refused = ImportStore::saveStagedRows(connection, staged, insert);
+        return outcome;
+    }
+    RecordBatch batch(connection, productShape(int(warehouses.size()), int(priceLists.size())));
+    QList<QVariant> shared{today, rangos};
+    for (const Warehouse& warehouse : warehouses)
+        shared << warehouse.almacen;
+    for (const PriceColumns& list : priceLists)
+        shared << list.precio;
+    batch.setShared(shared);
+    // Rows found already there (another program's, a trigger's) are logged as the
+    // statement-by-statement save logs them, in the same order.
+    const auto taken = [&](int k) {
+        const QString idText = QString::number(batch.output(k, 0).toInt());
+        const QString found = batch.output(k, 1).toString();
+        int check = 0;
+        const auto existed = [&] { return found.mid(check++, 1) == QLatin1String("1"); };
+        for (const Warehouse& warehouse : warehouses) {
+            if (existed())
+                logExisting(QStringLiteral("Ya existe la existencia del producto: ") + idText +
+                            QStringLiteral(" en el almacen ") + QString::number(warehouse.almacen));
+        }
+        if (existed())
+            logExisting(QStringLiteral("Ya existe la presentacion del producto: ") + idText +
+                        QStringLiteral(" con la unidad ") + staged.text(Medida));
+        if (existed())
+            logExisting(QStringLiteral("Ya existe el costo del producto: ") + idText);
+        for (const PriceColumns& list : priceLists) {
+            if (existed())
+                logExisting(QStringLiteral("Ya existe el costo precio del producto: ") + idText +
+                            QStringLiteral(" del precio: ") + QString::number(list.precio));
+        }
+        return ImportStore::RowOutcome::Saved;
+    };
+    const ImportStore::BatchedRows batched{
+        batch,
+        [&] { return productValues(StagedProduct(staged), warehouses, priceLists); },
+        taken,
+        {}};
+    outcome.refused = ImportStore::saveStagedRows(connection, staged, insert, &batched);
     return outcome;
 }

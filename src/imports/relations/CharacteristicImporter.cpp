@@ -9,12 +9,14 @@
 #include "ImportStore.h"
 #include "KeysByName.h"
 #include "Messages.h"
+#include "RecordBatch.h"
 #include "RecordGroups.h"
 #include "SheetLayout.h"
 #include "StoreStatement.h"
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -131,6 +133,8 @@ public:
         return *it;
     }
     void remember(const QString& nombre, int grupo) { m_keys.insert(nombre, grupo); }
+    // The key asked before, else the one given.
+    int knownOr(const QString& nombre, int grupo) const { return m_keys.value(nombre, grupo); }
 
 private:
     CatalogueLookups& m_lookups;
@@ -328,11 +332,14 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         const QString cause = m_verifyCauses.value(staged.sourceRow());
         return skip(cause.isEmpty() ? text : text + QStringLiteral(" En Verificar: ") + cause);
     };
-    const int notSaved = ImportStore::saveStagedRows(connection, staged, [&] {
+    // A row's link as it is judged and written; idGrupo is asked when not given.
+    const auto save = [&](std::optional<int> storeGroup, std::optional<bool> storeLinked) {
         const QString clave = staged.text(kClave);
         const QString grupo = staged.text(kGrupo);
         const QString descripcion = staged.text(kDescripcion);
         const int idCaracteristica = daIdCaracteristica(clave);
+        if (storeGroup && *storeGroup >= 0)
+            groups.remember(grupo, groups.knownOr(grupo, *storeGroup));
         const int idGrupo = groups.DaIdGrupo(grupo);
         if (idCaracteristica <= 0)
             return skipMissing(QStringLiteral("Se omite la caracteristica ") + clave +
@@ -355,6 +362,13 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         if (links.contains(link))
             return alreadyLinked();
 
+        if (storeLinked) {
+            // Written (or found linked) by the batch, as the insert below would have.
+            links.insert(link);
+            if (m_verifyCauses.remove(staged.sourceRow()) > 0)
+                m_rejections.forget(ImportStep::Verificar, {staged.sourceRow()});
+            return *storeLinked ? alreadyLinked() : RowOutcome::Saved;
+        }
         StoreStatement& insert = m_statements.get(kInsertLink);
         insert.bind(QStringLiteral(":pCarac"), idCaracteristica)
             .bind(QStringLiteral(":pGrupo"), idGrupo);
@@ -384,6 +398,36 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
         if (m_verifyCauses.remove(staged.sourceRow()) > 0)
             m_rejections.forget(ImportStep::Verificar, {staged.sourceRow()});
         return linkedMeanwhile ? alreadyLinked() : RowOutcome::Saved;
-    });
+    };
+    const auto alone = [&] { return save(std::nullopt, std::nullopt); };
+    if (!connection.recordBatches())
+        return SaveOutcome{ImportStore::saveStagedRows(connection, staged, alone)};
+
+    // Across a network each statement costs a round trip: the links go many to a statement,
+    // the store finds each group by name as the look-up here finds it, and the rows are then
+    // told apart in order as the statement-by-statement save tells them.
+    RecordBatch::Shape shape;
+    shape.inputs = {
+        {QStringLiteral("CARAC"), QStringLiteral("INTEGER")},
+        {QStringLiteral("GRUPO"), QStringLiteral("TYPE OF COLUMN \"Grupos\".\"Nombre\"")}};
+    shape.outputs = {{QStringLiteral("G"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("FOUND"), QStringLiteral("SMALLINT")}};
+    shape.body = QStringLiteral(R"({FOUND} = 0;
+{G} = COALESCE((SELECT FIRST 1 a."Grupo" FROM "Grupos" a WHERE a."Nombre" = :{GRUPO}), 0);
+IF ({CARAC} > 0 AND {G} > 0) THEN BEGIN
+  IF (EXISTS(SELECT 1 FROM "Caracteristicas_Grupo" cg WHERE cg."Caracteristica" = :{CARAC}
+      AND cg."Grupo" = :{G})) THEN {FOUND} = 1;
+  ELSE INSERT INTO "Caracteristicas_Grupo" ("Caracteristica", "Grupo") VALUES (:{CARAC}, :{G});
+END
+)");
+    RecordBatch batch(connection, shape);
+    const auto values = [&] {
+        return QList<QVariant>{daIdCaracteristica(staged.text(kClave)), staged.text(kGrupo)};
+    };
+    const auto taken = [&](int k) {
+        return save(batch.output(k, 0).toInt(), batch.output(k, 1).toInt() == 1);
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken, {}};
+    const int notSaved = ImportStore::saveStagedRows(connection, staged, alone, &batched);
     return SaveOutcome{notSaved};
 }

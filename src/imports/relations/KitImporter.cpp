@@ -4,9 +4,12 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLookups.h"
+#include "RecordBatch.h"
 #include "SheetLayout.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
+
+#include <optional>
 
 namespace {
 
@@ -198,11 +201,95 @@ SaveOutcome KitImporter::GuardarKits()
         while (select.next())
             m_compositions.insert(pairKey(select.value(0).toInt(), select.value(1).toInt()));
     }
-    const SaveOutcome outcome = saveRows([&] { return saveCurrent(lookups); });
+    const auto alone = [&] {
+        return saveCurrent(lookups) ? ImportStore::RowOutcome::Saved
+                                    : ImportStore::RowOutcome::Refused;
+    };
+    std::optional<RecordBatch> batch;
+    std::optional<ImportStore::BatchedRows> batched;
+    if (m_session.FDCConexion.recordBatches()) {
+        // Across a network each statement costs a round trip: the rows go many to a statement,
+        // the store finds the products and prices the component as the look-ups here do, and
+        // the rows are then told apart in order as saveCurrent tells them.
+        const QString description = QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"");
+        RecordBatch::Shape shape;
+        shape.inputs = {{QStringLiteral("PRODUCTO"), description},
+                        {QStringLiteral("KIT"), description},
+                        {QStringLiteral("CANTIDAD"), QStringLiteral("DOUBLE PRECISION")}};
+        shape.outputs = {{QStringLiteral("P"), QStringLiteral("INTEGER")},
+                         {QStringLiteral("K"), QStringLiteral("INTEGER")}};
+        shape.locals = QStringLiteral("DECLARE U TYPE OF COLUMN \"Productos\".\"Medida\";\n"
+                                      "DECLARE PR DOUBLE PRECISION;");
+        shape.body = QStringLiteral(R"(
+{P} = COALESCE((SELECT FIRST 1 a."Producto" FROM "Productos" a
+  WHERE a."Descripcion" = :{PRODUCTO}), 0);
+{K} = COALESCE((SELECT FIRST 1 a."Producto" FROM "Productos" a WHERE a."Descripcion" = :{KIT}), 0);
+IF ({P} >= 1 AND {K} >= 1 AND NOT EXISTS(SELECT 1 FROM "Kits" k
+    WHERE k."Kit" = :{K} AND k."Producto" = :{P})) THEN BEGIN
+  U = NULL; PR = NULL;
+  SELECT p."Medida", (SELECT FIRST 1 cp."Precio_Venta" FROM "Costos" c
+      INNER JOIN "Costo_Precio" cp ON c."Costo" = cp."Costo" AND cp."Precio" = 1
+      WHERE c."Producto" = p."Producto")
+    FROM "Productos" p WHERE p."Producto" = :{P} INTO U, PR;
+  PR = COALESCE(PR, 0);
+  INSERT INTO "Kits" ("Kit", "Producto", "Cantidad", "Importe", "CalculoAutomatico", "Precio",
+    "Unidad")
+  VALUES (:{K}, :{P}, :{CANTIDAD}, :PR * :{CANTIDAD}, 1, :PR, COALESCE(:U, ''));
+END
+)");
+        batch.emplace(m_session.FDCConexion, shape);
+        StagingTable& row = staging();
+        const auto values = [&row] {
+            return QList<QVariant>{row.text(kProductField), row.text(kKitField),
+                                   row.number(kQuantityField)};
+        };
+        // The keys the store found serve as the look-ups' answers.
+        const auto taken = [&](int k) {
+            const auto known = [](QHash<QString, int>& keys, const QString& name, int key) {
+                return *keys.insert(name, keys.value(name, key));
+            };
+            const int iProducto =
+                known(m_keys, row.text(kProductField), batch->output(k, 0).toInt());
+            const int iKit = known(m_keys, row.text(kKitField), batch->output(k, 1).toInt());
+            if (!toBeWritten(iProducto, iKit))
+                return ImportStore::RowOutcome::Refused;
+            m_compositions.insert(pairKey(iKit, iProducto));
+            return ImportStore::RowOutcome::Saved;
+        };
+        batched.emplace(ImportStore::BatchedRows{*batch, values, taken, {}});
+    }
+    const SaveOutcome outcome = saveRows(alone, batched ? &*batched : nullptr);
     m_keys.clear();
     m_components.clear();
     m_compositions.clear();
     return outcome;
+}
+
+bool KitImporter::toBeWritten(int iProducto, int iKit)
+{
+    StagingTable& row = staging();
+    const QString producto = row.text(kProductField);
+    const QString kit = row.text(kKitField);
+    const auto skip = [&](const QString& text, bool warn) {
+        if (warn)
+            MSG_Simple(text, 1);
+        m_rejections.logCurrent(row, ImportStep::Guardar, text, kModule,
+                                QStringLiteral("GuardarKits"));
+        return false;
+    };
+    if (iProducto < 1)
+        return skip(QStringLiteral("El producto: ") + producto +
+                        QStringLiteral(" no se encuentra dado de alta en el sistema."),
+                    true);
+    if (iKit < 1)
+        return skip(QStringLiteral("El kit: ") + kit +
+                        QStringLiteral(" no se encuentra dado de alta en el sistema."),
+                    true);
+    if (m_compositions.contains(pairKey(iKit, iProducto)))
+        return skip(QStringLiteral("Se elimina el producto ") + producto +
+                        QStringLiteral(" porque ya existe en los kits."),
+                    false);
+    return true;
 }
 
 bool KitImporter::saveCurrent(ProductLookups& lookups)
@@ -211,28 +298,11 @@ bool KitImporter::saveCurrent(ProductLookups& lookups)
     const QString procedure = QStringLiteral("GuardarKits");
     const QString producto = row.text(kProductField);
     const QString kit = row.text(kKitField);
-    const auto skip = [&](const QString& text, bool warn) {
-        if (warn)
-            MSG_Simple(text, 1);
-        m_rejections.logCurrent(row, ImportStep::Guardar, text, kModule, procedure);
-        return false;
-    };
-
     const int iProducto = productKey(lookups, producto);
-    if (iProducto < 1)
-        return skip(QStringLiteral("El producto: ") + producto +
-                        QStringLiteral(" no se encuentra dado de alta en el sistema."),
-                    true);
     const int iKit = productKey(lookups, kit);
-    if (iKit < 1)
-        return skip(QStringLiteral("El kit: ") + kit +
-                        QStringLiteral(" no se encuentra dado de alta en el sistema."),
-                    true);
+    if (!toBeWritten(iProducto, iKit))
+        return false;
     const quint64 composition = pairKey(iKit, iProducto);
-    if (m_compositions.contains(composition))
-        return skip(QStringLiteral("Se elimina el producto ") + producto +
-                        QStringLiteral(" porque ya existe en los kits."),
-                    false);
 
     const Component part = component(iProducto);
     const double cantidad = row.number(kQuantityField);

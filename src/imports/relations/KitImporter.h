@@ -40,6 +40,9 @@ private:
     };
 
     bool saveCurrent(ProductLookups& lookups);
+    // Whether the current row is to be written with these keys; a row naming an unknown
+    // product or a composition already there is logged (with a box for the unknown ones).
+    bool toBeWritten(int iProducto, int iKit);
     int productKey(ProductLookups& lookups, const QString& descripcion);
     Component component(int producto);
 

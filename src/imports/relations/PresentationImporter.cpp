@@ -5,6 +5,7 @@
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
+#include "RecordBatch.h"
 #include "SheetCellError.h"
 #include "SheetLayout.h"
 #include "StoreStatement.h"
@@ -235,15 +236,24 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
         m_rejections.logCurrent(staged, ImportStep::Guardar, text, kModule, kSaveProcedure);
         return outcome;
     };
-    const int notSaved = ImportStore::saveStagedRows(m_session.FDCConexion, staged, [&] {
+    const auto missing = [&](const QString& producto) {
+        return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
+                        QStringLiteral(" porque el producto no existe en el catalogo."),
+                    RowOutcome::Refused);
+    };
+    const auto found = [&](const QString& producto, const QString& unidad, const QString& codigo) {
+        return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
+                        QStringLiteral(" con unidad: ") + unidad + QStringLiteral(" y codigo: ") +
+                        codigo + QStringLiteral(" porque ya existe en el catalogo."),
+                    RowOutcome::Dropped);
+    };
+    const auto insertCurrent = [&] {
         const QString producto = staged.text(kProducto);
         const QString unidad = staged.text(kUnidad);
         const QString codigo = staged.text(kCodigoBarras);
         const int iProducto = daIdProductoClave(producto);
         if (iProducto <= 0)
-            return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
-                            QStringLiteral(" porque el producto no existe en el catalogo."),
-                        RowOutcome::Refused);
+            return missing(producto);
         // The set read at the start, then the store inside the locked group: another import
         // may have saved it since.
         const QString key = presentationKey(iProducto, unidad, codigo);
@@ -252,11 +262,7 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
                                         .bind(QStringLiteral(":pUnidad"), unidad)
                                         .bind(QStringLiteral(":pCodigoBarras"), codigo)
                                         .exists())
-            return skip(QStringLiteral("Se omite la presentacion del producto ") + producto +
-                            QStringLiteral(" con unidad: ") + unidad +
-                            QStringLiteral(" y codigo: ") + codigo +
-                            QStringLiteral(" porque ya existe en el catalogo."),
-                        RowOutcome::Dropped);
+            return found(producto, unidad, codigo);
 
         StoreStatement& insert = m_statements.get(kInsertPresentacion);
         insert.bind(QStringLiteral(":pProducto"), iProducto)
@@ -278,6 +284,59 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
         }
         stored.insert(key);
         return RowOutcome::Saved;
-    });
+    };
+    if (!m_session.FDCConexion.recordBatches())
+        return SaveOutcome{
+            ImportStore::saveStagedRows(m_session.FDCConexion, staged, insertCurrent)};
+
+    // Across a network each statement costs a round trip: the presentations go many to a
+    // statement, the store checks each as the statement-by-statement save checks it, and the
+    // rows are then told apart in order, as that save tells them.
+    const QString column = QStringLiteral("TYPE OF COLUMN \"Presentaciones\".\"%1\"");
+    RecordBatch::Shape shape;
+    shape.inputs = {{QStringLiteral("PRODUCTO"), QStringLiteral("INTEGER")},
+                    {QStringLiteral("UNIDAD"), column.arg(QStringLiteral("Unidad"))},
+                    {QStringLiteral("FACTOR"), QStringLiteral("DOUBLE PRECISION")},
+                    {QStringLiteral("CODIGO"), column.arg(QStringLiteral("Codigo_Barras"))},
+                    {QStringLiteral("VENDER"), column.arg(QStringLiteral("Vender"))},
+                    {QStringLiteral("DESCR"), column.arg(QStringLiteral("Descripcion"))}};
+    shape.outputs = {{QStringLiteral("FOUND"), QStringLiteral("SMALLINT")},
+                     {QStringLiteral("ID"), QStringLiteral("INTEGER")}};
+    shape.body = QStringLiteral(R"({FOUND} = 0;
+IF ({PRODUCTO} > 0) THEN BEGIN
+  IF (EXISTS(SELECT 1 FROM "Presentaciones" pre WHERE pre."Producto" = :{PRODUCTO}
+      AND pre."Unidad" = :{UNIDAD} AND pre."Codigo_Barras" = :{CODIGO})) THEN {FOUND} = 1;
+  ELSE INSERT INTO "Presentaciones" ("Producto", "Unidad", "FactorConversion", "Codigo_Barras",
+      "Vender", "Descripcion")
+    VALUES (:{PRODUCTO}, :{UNIDAD}, :{FACTOR}, :{CODIGO}, :{VENDER}, :{DESCR})
+    RETURNING "Presentacion" INTO {ID};
+END
+)");
+    RecordBatch batch(m_session.FDCConexion, shape);
+    const auto values = [&] {
+        // A row the set already names goes too: the store finds it and writes nothing.
+        return QList<QVariant>{daIdProductoClave(staged.text(kProducto)),
+                               staged.text(kUnidad),
+                               staged.number(kFactor),
+                               staged.text(kCodigoBarras),
+                               staged.text(kVender),
+                               staged.text(kDescripcion)};
+    };
+    const auto taken = [&](int k) {
+        const QString producto = staged.text(kProducto);
+        const QString unidad = staged.text(kUnidad);
+        const QString codigo = staged.text(kCodigoBarras);
+        const int iProducto = daIdProductoClave(producto);
+        if (iProducto <= 0)
+            return missing(producto);
+        const QString key = presentationKey(iProducto, unidad, codigo);
+        if (stored.contains(key) || batch.output(k, 0).toInt() == 1)
+            return found(producto, unidad, codigo);
+        stored.insert(key);
+        return RowOutcome::Saved;
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken, {}};
+    const int notSaved =
+        ImportStore::saveStagedRows(m_session.FDCConexion, staged, insertCurrent, &batched);
     return SaveOutcome{notSaved};
 }

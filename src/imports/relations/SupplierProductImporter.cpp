@@ -4,9 +4,12 @@
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLookups.h"
+#include "RecordBatch.h"
 #include "SheetLayout.h"
 #include "StagingTable.h"
 #include "StoreStatement.h"
+
+#include <optional>
 
 namespace {
 
@@ -187,7 +190,73 @@ SaveOutcome SupplierProductImporter::GuardarProvProd()
         while (select.next())
             m_links.insert(pairKey(select.value(0).toInt(), select.value(1).toInt()));
     }
-    const SaveOutcome outcome = saveRows([&] { return saveCurrent(lookups); });
+    const auto alone = [&] {
+        return saveCurrent(lookups) ? ImportStore::RowOutcome::Saved
+                                    : ImportStore::RowOutcome::Refused;
+    };
+    std::optional<RecordBatch> batch;
+    std::optional<ImportStore::BatchedRows> batched;
+    if (m_session.FDCConexion.recordBatches()) {
+        // Across a network each statement costs a round trip: the links go many to a
+        // statement, the store finds the supplier and the product by name as the look-ups here
+        // find them, and the rows are then told apart in order as saveCurrent tells them.
+        RecordBatch::Shape shape;
+        shape.inputs = {
+            {QStringLiteral("PROVEEDOR"),
+             QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")},
+            {QStringLiteral("PRODUCTO"),
+             QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"")},
+            {QStringLiteral("CLAVE"), QStringLiteral("TYPE OF COLUMN \"Proveedores_Productos\"."
+                                                     "\"Clav_Prod_Prov\"")}};
+        for (int d = 0; d < 5; ++d)
+            shape.inputs.append(
+                {QStringLiteral("DESC%1").arg(d), QStringLiteral("DOUBLE PRECISION")});
+        shape.outputs = {{QStringLiteral("V"), QStringLiteral("INTEGER")},
+                         {QStringLiteral("P"), QStringLiteral("INTEGER")}};
+        shape.body = QStringLiteral(R"(
+{V} = COALESCE((SELECT FIRST 1 a."Proveedor" FROM "Proveedores" a
+  WHERE a."Razon_Social" = :{PROVEEDOR}), 0);
+{P} = COALESCE((SELECT FIRST 1 a."Producto" FROM "Productos" a
+  WHERE a."Descripcion" = :{PRODUCTO}), 0);
+IF ({V} > 0 AND {P} > 0 AND NOT EXISTS(SELECT 1 FROM "Proveedores_Productos" pp
+    WHERE pp."Proveedor" = :{V} AND pp."Producto" = :{P})) THEN
+  INSERT INTO "Proveedores_Productos" ("Proveedor", "Producto", "Ultimo_costo",
+    "Fecha_Ultima_Compra", "Clav_Prod_Prov", "Desc_ProvProd", "Desc_ProvProd1", "Desc_ProvProd2",
+    "Desc_ProvProd3", "Desc_ProvProd4")
+  VALUES (:{V}, :{P}, 0, CURRENT_DATE, :{CLAVE}, :{DESC0}, :{DESC1}, :{DESC2}, :{DESC3},
+    :{DESC4});
+)");
+        batch.emplace(m_session.FDCConexion, shape);
+        StagingTable& row = staging();
+        const auto values = [&row] {
+            QList<QVariant> values{row.text(kSupplierField), row.text(kProductField),
+                                   row.text(QStringLiteral("Clave"))};
+            for (const char* field :
+                 {"Descuento", "Descuento1", "Descuento2", "Descuento3", "Descuento4"})
+                values << row.number(QLatin1String(field));
+            return values;
+        };
+        // The keys the store found serve as the look-ups' answers; the row is then judged as
+        // saveCurrent judges it, so it writes the same log lines.
+        const auto taken = [&](int k) {
+            const int supplier = batch->output(k, 0).toInt();
+            const int product = batch->output(k, 1).toInt();
+            const int iProv = cachedKey(m_suppliers, row.text(kSupplierField),
+                                        [&](const QString&) { return supplier; });
+            const int iProd = cachedKey(m_products, row.text(kProductField),
+                                        [&](const QString&) { return product; });
+            const QString reason = skipReason(iProv, iProd);
+            if (!reason.isEmpty()) {
+                m_rejections.logCurrent(row, ImportStep::Guardar, reason, kModule,
+                                        QStringLiteral("GuardarProvProd"));
+                return ImportStore::RowOutcome::Refused;
+            }
+            m_links.insert(pairKey(iProv, iProd));
+            return ImportStore::RowOutcome::Saved;
+        };
+        batched.emplace(ImportStore::BatchedRows{*batch, values, taken, {}});
+    }
+    const SaveOutcome outcome = saveRows(alone, batched ? &*batched : nullptr);
     m_products.clear();
     m_suppliers.clear();
     m_links.clear();
@@ -209,18 +278,10 @@ bool SupplierProductImporter::saveCurrent(ProductLookups& lookups)
                                 [&](const QString& name) { return lookups.DaIdProducto(name); });
     const int iProv =
         cachedKey(m_suppliers, proveedor, [this](const QString& name) { return DaIdProv(name); });
-    if (iProv <= 0 || iProd <= 0) {
-        const QString which = iProv > 0 ? QStringLiteral("el producto no existe")
-                              : iProd > 0
-                                  ? QStringLiteral("el proveedor no existe")
-                                  : QStringLiteral("ni el proveedor ni el producto existen");
-        return skip(QStringLiteral("No se guarda el proveedor-producto ") + proveedor +
-                    QStringLiteral(" - ") + producto + QStringLiteral(" porque ") + which +
-                    QStringLiteral(" en el sistema."));
-    }
+    const QString reason = skipReason(iProv, iProd);
+    if (!reason.isEmpty())
+        return skip(reason);
     const quint64 link = pairKey(iProv, iProd);
-    if (m_links.contains(link))
-        return skip(existingText(proveedor, producto));
 
     StoreStatement& insert = m_statements.get(kInsertLink);
     insert.bind(QStringLiteral(":pProveedor"), iProv)
@@ -243,6 +304,25 @@ bool SupplierProductImporter::saveCurrent(ProductLookups& lookups)
     else
         m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
     return saved;
+}
+
+QString SupplierProductImporter::skipReason(int iProv, int iProd) const
+{
+    const StagingTable& row = m_session.FDMProvProd;
+    const QString proveedor = row.text(kSupplierField);
+    const QString producto = row.text(kProductField);
+    if (iProv <= 0 || iProd <= 0) {
+        const QString which = iProv > 0 ? QStringLiteral("el producto no existe")
+                              : iProd > 0
+                                  ? QStringLiteral("el proveedor no existe")
+                                  : QStringLiteral("ni el proveedor ni el producto existen");
+        return QStringLiteral("No se guarda el proveedor-producto ") + proveedor +
+               QStringLiteral(" - ") + producto + QStringLiteral(" porque ") + which +
+               QStringLiteral(" en el sistema.");
+    }
+    if (m_links.contains(pairKey(iProv, iProd)))
+        return existingText(proveedor, producto);
+    return {};
 }
 
 int SupplierProductImporter::DaIdProv(const QString& nombre)

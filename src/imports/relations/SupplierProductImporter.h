@@ -37,6 +37,9 @@ public:
 
 private:
     bool saveCurrent(ProductLookups& lookups);
+    // Why the current row is not saved with these keys (a missing supplier or product, a link
+    // already there); empty when it is to be saved.
+    QString skipReason(int iProv, int iProd) const;
 
     // What one save has learnt; cleared when it ends.
     QHash<QString, int> m_products;

@@ -85,6 +85,11 @@ QStringList ProductFixture::stagedDescriptions()
 
 QStringList ProductFixture::log(const QString& procedure) const
 {
+    return logOf(store, procedure);
+}
+
+QStringList ProductFixture::logOf(const TestStore& store, const QString& procedure)
+{
     QStringList out;
     const QString separator = QStringLiteral(" ==> ");
     for (const QString& line : store.logText().split(QStringLiteral("\r\n"))) {

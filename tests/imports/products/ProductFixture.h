@@ -36,6 +36,7 @@ public:
 
     // Log entries as "text | module | procedure", optionally only those of one procedure.
     QStringList log(const QString& procedure = QString()) const;
+    static QStringList logOf(const TestStore& store, const QString& procedure = QString());
 
     TestStore store;
     RecordingOperator op;
