@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "ErrorWording.h"
 #include "ImportSession.h"
+#include "JournaledStep.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
 #include "StagingTable.h"
@@ -240,6 +241,7 @@ HandlerResult ImportWorkflow::verificarClick()
     ProgressStep step(QStringLiteral("Verificar"));
     const TabTexts& texts = m_importer.texts();
     HandlerResult result = HandlerResult::Failed;
+    JournaledStep journaled(*this, QStringLiteral("Verificar"));
     try {
         m_controls.setButtonEnabled(TabButton::Verificar, false);
         m_importer.setOption(m_controls.isOptionChecked());
@@ -250,6 +252,7 @@ HandlerResult ImportWorkflow::verificarClick()
             reportRejections(QStringLiteral("Verificar"));
             return result;
         }
+        journaled.succeeded(0);
         say(texts.verifySuccess, 3);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
@@ -305,6 +308,7 @@ HandlerResult ImportWorkflow::guardarClick()
     const int committedBefore = connection.recordsCommitted();
     forgetRetriedRows();
     HandlerResult result = HandlerResult::Failed;
+    JournaledStep journaled(*this, QStringLiteral("Guardar"));
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
         StagingTable& staging = m_importer.staging();
@@ -315,6 +319,7 @@ HandlerResult ImportWorkflow::guardarClick()
             m_controls.setButtonEnabled(TabButton::Guardar, true);
             return HandlerResult::Failed;
         }
+        journaled.succeeded(outcome.refused);
         say(texts.saveSuccess, 3);
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.
         if (outcome.anyRefused())

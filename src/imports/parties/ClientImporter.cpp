@@ -1,5 +1,6 @@
 #include "ClientImporter.h"
 
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -162,13 +163,14 @@ void ClientImporter::BuscaZona()
             groups.endRecord();
             continue;
         }
-        insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
-            .execCommitted(
-                [](const StoreError& error) -> QString {
-                    return QStringLiteral("Ocurrio un error al guardar la zona ") +
-                           error.message() + QLatin1Char(' ') + error.className();
-                },
-                QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+        if (insert.bind(QStringLiteral(":pZona"), zones.text(nombre))
+                .execCommitted(
+                    [](const StoreError& error) -> QString {
+                        return QStringLiteral("Ocurrio un error al guardar la zona ") +
+                               error.message() + QLatin1Char(' ') + error.className();
+                    },
+                    QStringLiteral("Trevasol"), QStringLiteral("BuscaZona")))
+            m_session.FDCConexion.journal().inserted("Zonas", {{"Nombre", zones.text(nombre)}});
         groups.endRecord();
     }
     groups.finish();
@@ -239,8 +241,10 @@ ImportStore::RowOutcome ClientImporter::insertCurrent()
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
-    if (saved && insert.next())
+    if (saved && insert.next()) {
         m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
+        m_session.FDCConexion.journal().inserted("Clientes", {{"Cliente", insert.value(0)}});
+    }
     return rejectUnlessSaved(saved, insert) ? ImportStore::RowOutcome::Saved
                                             : ImportStore::RowOutcome::Refused;
 }

@@ -4,6 +4,7 @@
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
 #include "ErrorWording.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
@@ -112,11 +113,12 @@ void CatalogueVerifier::BuscaDivision()
             continue;
         }
         insert.bind(QStringLiteral(":pNombre"), names.text(0));
-        insert.execCommitted(
-            [](const StoreError& e) {
-                return insertFailure("Ocurrio un error al guardar la division ", e);
-            },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
+        if (insert.execCommitted(
+                [](const StoreError& e) {
+                    return insertFailure("Ocurrio un error al guardar la division ", e);
+                },
+                QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision")))
+            m_session.FDCConexion.journal().inserted("Divisiones", {{"Nombre", names.text(0)}});
         groups.endRecord();
     }
     groups.finish();
@@ -143,11 +145,12 @@ void CatalogueVerifier::BuscaMarca()
             continue;
         }
         insert.bind(QStringLiteral(":pMarca"), names.text(0));
-        insert.execCommitted(
-            [](const StoreError& e) {
-                return insertFailure("Ocurrio un error al guardar la marca ", e);
-            },
-            QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
+        if (insert.execCommitted(
+                [](const StoreError& e) {
+                    return insertFailure("Ocurrio un error al guardar la marca ", e);
+                },
+                QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca")))
+            m_session.FDCConexion.journal().inserted("Marcas", {{"Marca", names.text(0)}});
         groups.endRecord();
     }
     groups.finish();
@@ -194,6 +197,8 @@ void CatalogueVerifier::BuscaUbicacion()
                        e.message();
             },
             QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
+        if (saved)
+            m_session.FDCConexion.journal().inserted("Ubicaciones", {{"Ubicacion", location}});
         groups.endRecord();
         if (saved)
             known.insert(location);

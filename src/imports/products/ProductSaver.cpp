@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLayout.h"
@@ -237,6 +238,7 @@ SaveOutcome ProductSaver::BuscaProducto()
     CatalogueLookups catalogue(connection);
     KeyCache keys(catalogue);
     ProductLookups lookups(connection);
+    ImportJournal& journal = connection.journal();
     StoreStatement insertProduct(
         connection,
         QStringLiteral(
@@ -307,6 +309,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                                                    description, " ERROR: "),
                                            module, insertProcedure))
                 return refused(insertStock);
+            journal.inserted("Existencias", {{"Producto", id}, {"Almacen", warehouse.almacen}});
         }
 
         if (lookups.ExistePresentacion(id, product.text(Medida))) {
@@ -324,6 +327,8 @@ SaveOutcome ProductSaver::BuscaProducto()
                             ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertPresentation);
+            journal.inserted("Presentaciones",
+                             {{"Producto", id}, {"Unidad", product.text(Medida)}});
         }
 
         if (lookups.ExisteCosto(id)) {
@@ -337,6 +342,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                     refusal("Error al insertar el costo del producto: ", description, ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertCost);
+            journal.inserted("Costos", {{"Producto", id}});
         }
 
         // The cost row is settled now: its key is asked once for every list, and seen even
@@ -366,6 +372,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                             ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertCostPrice);
+            journal.inserted("Costo_Precio", {{"Costo", cost}, {"Precio", list.precio}});
         }
         return QString();
     };
@@ -426,8 +433,10 @@ SaveOutcome ProductSaver::BuscaProducto()
             refusedText = insertProduct.refusalText();
         } else if (insertProduct.next()) {
             // The new key comes from the insert itself, never from a look-up by description.
-            if (const int id = insertProduct.value(0).toInt(); id > 0)
+            if (const int id = insertProduct.value(0).toInt(); id > 0) {
+                journal.inserted("Productos", {{"Producto", id}});
                 refusedText = saveDependentRows(id, product, group);
+            }
         }
         // A refused record leaves nothing in the store and stays staged for the operator to
         // see and to save again; a saved one leaves the table when its group commits.
