@@ -107,6 +107,24 @@ class HistoryTest : public QObject
         return cli(dir, {"plantilla", kind}).out.trimmed();
     }
 
+    // The kind's template with the sample rows' cells of `column` (from 1) set to `value`:
+    // the demo holds the sample already, or lacks what it names.
+    static QString editedTemplate(const QTemporaryDir& dir, const QString& kind, int column,
+                                  const QString& value)
+    {
+        const auto sheet = WorkbookReader::readFirstSheet(templateOf(dir, kind));
+        const QString renamed = dir.filePath(kind + "_nuevos.xlsx");
+        WorkbookWriter writer(renamed, "Hoja1");
+        for (int r = 1; r <= sheet->lastRow(); ++r) {
+            for (int c = 1; c <= sheet->lastColumn(); ++c) {
+                const QString text = sheet->text(r, c);
+                writer.setText(r, c, r > 1 && c == column ? value : text);
+            }
+        }
+        writer.save();
+        return renamed;
+    }
+
     // The cost export with every cost and price raised, so every row of it changes.
     static QString raisedCosts(const QTemporaryDir& dir)
     {
@@ -162,25 +180,35 @@ class HistoryTest : public QObject
 
 private Q_SLOTS:
     // Each kind's template (the costs' export with new costs and prices) imported into the demo
-    // and undone: every table is as before, row by row. Products and clients also leave what
-    // their Verificar created (groups, divisions, brands, zones), undone as imports of their own.
+    // and undone: every table is as before, row by row. What a Verificar created (groups,
+    // divisions, brands, locations, zones, types, characteristics) is an import of its own,
+    // undone after the Guardar that used it.
     void anImportAndItsUndoLeaveEveryTableAsBefore_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("steps");
-        for (const char* kind : {"productos", "clientes"})
-            QTest::newRow(kind) << kind << QStringList{"--verificar", "--guardar"};
-        QTest::newRow("costos") << "costos" << QStringList{"--guardar"};
+        QTest::addColumn<int>("editedColumn"); // 0: the template as written
+        QTest::addColumn<QString>("value");
+        const QStringList both{"--verificar", "--guardar"};
+        for (const char* kind : {"productos", "clientes", "empleados", "kits",
+                                 "proveedores-producto", "caracteristicas"})
+            QTest::newRow(kind) << kind << both << 0 << QString();
+        QTest::newRow("proveedores") << "proveedores" << both << 4 << "NUEVO PROVEEDOR SA";
+        QTest::newRow("presentaciones") << "presentaciones" << both << 1 << "ACE1L";
+        QTest::newRow("costos") << "costos" << QStringList{"--guardar"} << 0 << QString();
     }
     void anImportAndItsUndoLeaveEveryTableAsBefore()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, steps);
+        QFETCH(int, editedColumn);
+        QFETCH(QString, value);
         QTemporaryDir dir;
         const QString database = demo(dir);
         QVERIFY(!database.isEmpty());
-        const QString workbook =
-            kind == QLatin1String("costos") ? raisedCosts(dir) : templateOf(dir, kind);
+        const QString workbook = kind == QLatin1String("costos") ? raisedCosts(dir)
+                                 : editedColumn > 0 ? editedTemplate(dir, kind, editedColumn, value)
+                                                    : templateOf(dir, kind);
         const QStringList before = snapshot(database);
 
         const Run imported = cli(dir, QStringList{"importar", kind, workbook} + steps);
