@@ -264,6 +264,8 @@ void ImportJournal::begin(const QString& kind, const QString& step, const QStrin
     m_started = QDateTime::currentDateTime();
     m_nextRecord = 0;
     m_nextOrder = 0;
+    m_recordsCommitted = 0;
+    m_recordsFlushed = 0;
     m_recording = true;
 }
 
@@ -315,6 +317,7 @@ void ImportJournal::groupRolledBack()
 {
     m_record.clear();
     m_group.clear();
+    m_recordsFlushed = 0;
     if (m_importRowUncommitted) {
         m_importId = 0;
         m_importRowUncommitted = false;
@@ -324,6 +327,7 @@ void ImportJournal::groupRolledBack()
 void ImportJournal::groupCommitted()
 {
     m_importRowUncommitted = false;
+    m_recordsCommitted += std::exchange(m_recordsFlushed, 0);
 }
 
 void ImportJournal::insertImportRow()
@@ -388,6 +392,7 @@ void ImportJournal::flush()
     }
     std::vector<Row> rows;
     rows.swap(m_group);
+    m_recordsFlushed += rows.back().record - rows.front().record + 1;
     auto bindRow = [&](StoreStatement& statement, const QString& n, const Row& row) {
         statement.bind(QStringLiteral(":pR") + n, row.record)
             .bind(QStringLiteral(":pO") + n, ++m_nextOrder)

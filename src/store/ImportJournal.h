@@ -87,6 +87,8 @@ public:
     // Writes the entry of the import now, committed alone (an undo names it in the rows it takes
     // back); its id, 0 when not recording.
     int createEntry();
+    // Records of this import whose rows are committed: what it saved.
+    int recordsCommitted() const { return m_recordsCommitted; }
     // Ends the step: counts, end time and state ("terminada", "detenida", "fallida"...) written
     // in a transaction of their own. keepEmpty: record the step even when it wrote nothing.
     // Never raises; a failure is logged.
@@ -153,6 +155,8 @@ private:
     QString m_kind, m_step, m_file;
     QDateTime m_started;
     int m_nextRecord = 0;
+    int m_recordsCommitted = 0;
+    int m_recordsFlushed = 0; // in the open group, not yet committed
     int m_nextOrder = 0;
     std::vector<Row> m_record;                             // rows of the record being written
     std::vector<Row> m_group;                              // rows of the group's ended records

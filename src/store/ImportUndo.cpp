@@ -114,6 +114,7 @@ ImportUndo::Status ImportUndo::load()
         row.record = rows.value(0).toInt();
         row.table = rows.text(1);
         row.key = rows.text(2);
+        row.keyParts = ImportJournal::decodeKey(row.key);
         row.action = rows.text(3) == QLatin1String("U") ? 'U' : 'I';
         row.changes = rows.text(4);
         row.transaction = rows.value(5).toLongLong();
@@ -158,14 +159,13 @@ StoreStatement& ImportUndo::statement(const QString& signature, const std::funct
 
 void ImportUndo::bindKey(StoreStatement& statement, const Row& row)
 {
-    const auto key = ImportJournal::decodeKey(row.key);
-    for (int i = 0; i < key.size(); ++i)
-        statement.bind(QStringLiteral(":k%1").arg(i), key.at(i).second);
+    for (int i = 0; i < row.keyParts.size(); ++i)
+        statement.bind(QStringLiteral(":k%1").arg(i), row.keyParts.at(i).second);
 }
 
 bool ImportUndo::exists(const Row& row)
 {
-    const auto key = ImportJournal::decodeKey(row.key);
+    const auto& key = row.keyParts;
     StoreStatement& select = statement(QStringLiteral("E|") + row.table + QLatin1Char('|') +
                                            keyColumns(key).join(QLatin1Char(',')),
                                        [&]() -> QString {
@@ -190,7 +190,7 @@ bool ImportUndo::referenced(const Row& row)
     }
     if (checks.isEmpty())
         return false;
-    const auto key = ImportJournal::decodeKey(row.key);
+    const auto& key = row.keyParts;
     StoreStatement& select =
         statement(QStringLiteral("R|") + row.table + QLatin1Char('|') +
                       keyColumns(key).join(QLatin1Char(',')),
@@ -210,7 +210,7 @@ ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
         reason = kReferenced;
         return RowResult::Kept;
     }
-    const auto key = ImportJournal::decodeKey(row.key);
+    const auto& key = row.keyParts;
     // Only the version the import wrote is deleted: a row written since by anyone is kept.
     StoreStatement& remove =
         statement(QStringLiteral("D|") + row.table + QLatin1Char('|') +
@@ -235,7 +235,7 @@ ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
 
 ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
 {
-    const auto key = ImportJournal::decodeKey(row.key);
+    const auto& key = row.keyParts;
     const QList<ImportJournal::DecodedChange> changes = ImportJournal::decodeChanges(row.changes);
     if (changes.isEmpty())
         return RowResult::Done;
@@ -288,7 +288,7 @@ ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
 
 ImportUndo::RowResult ImportUndo::undoRow(const Row& row, QString& reason)
 {
-    if (!writableTables().contains(row.table) || ImportJournal::decodeKey(row.key).isEmpty()) {
+    if (!writableTables().contains(row.table) || row.keyParts.isEmpty()) {
         reason = QStringLiteral("el historial no describe una fila que se pueda deshacer");
         return RowResult::Kept;
     }

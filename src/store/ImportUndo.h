@@ -74,6 +74,7 @@ private:
         int record = 0;
         QString table;
         QString key;
+        QList<std::pair<QString, QVariant>> keyParts; // the key decoded once
         char action = 'I';
         QString changes;
         qint64 transaction = 0;

@@ -28,7 +28,11 @@ JournaledStep::~JournaledStep()
         state = QStringLiteral("detenida");
     else if (!m_succeeded)
         state = QStringLiteral("fallida");
-    connection.journal().finish(connection.recordsCommitted() - m_committedBefore, m_refused,
-                                int(importer.rejections().rows().size()), state,
-                                m_workflow.rejectedRowsPath(), m_step == QLatin1String("Guardar"));
+    ImportJournal& journal = connection.journal();
+    // A Guardar's records all write; a Verificar's count only those that created something.
+    const int saved = m_step == QLatin1String("Guardar")
+                          ? connection.recordsCommitted() - m_committedBefore
+                          : journal.recordsCommitted();
+    journal.finish(saved, m_refused, int(importer.rejections().rows().size()), state,
+                   m_workflow.rejectedRowsPath(), m_step == QLatin1String("Guardar"));
 }
