@@ -21,11 +21,13 @@ const QString kModule = QStringLiteral("Trevasol");
 const QString kProcedure = QStringLiteral("Historial");
 
 // Widths of a row's texts inside the batched insert; a longer row goes alone.
-constexpr int kBlockKeyWidth = 250;
+constexpr int kBlockKeyWidth = 500;
 constexpr int kBlockChangesWidth = 1000;
+// A row with more changes goes alone; longer still, the store refuses its group.
+constexpr int kLongChangesWidth = 8000;
 // The batched insert's sizes, largest first: a group's rows go in as few statements as these
 // make up.
-constexpr int kBlockSizes[] = {8, 4, 2, 1};
+constexpr int kBlockSizes[] = {16, 4, 1};
 
 const char* const kCreateImports =
     "create table TREVASOL_IMPORTACIONES ("
@@ -43,17 +45,20 @@ const char* const kCreateImports =
     " ESTADO varchar(30) character set UTF8,"
     " DESHACE integer,"
     " LIBRO_RECHAZADOS varchar(1000) character set UTF8)";
+// Narrow columns and no primary key: the engine stores a row at its declared width (runs of
+// blanks compressed), and the journal must cost little beside the rows it describes. The
+// changes, which only updates have, go to a text blob. Keys and values are the store's own
+// texts, in the connection's character set: nothing to convert.
 const char* const kCreateRows = "create table TREVASOL_FILAS ("
                                 " IMPORTACION integer not null,"
                                 " REGISTRO integer not null,"
                                 " ORDEN integer not null,"
-                                " TABLA varchar(63) character set UTF8 not null,"
-                                " LLAVE varchar(2000) character set UTF8 not null,"
+                                " TABLA varchar(31) character set ISO8859_1 not null,"
+                                " LLAVE varchar(500) character set ISO8859_1 not null,"
                                 " ACCION char(1) not null,"
-                                " CAMBIOS varchar(8000) character set UTF8,"
+                                " CAMBIOS blob sub_type text character set ISO8859_1,"
                                 " TRANSACCION bigint not null,"
-                                " DESHECHO integer,"
-                                " constraint PK_TREVASOL_FILAS primary key (IMPORTACION, ORDEN))";
+                                " DESHECHO integer)";
 const char* const kCreateRowsIndex =
     "create index IDX_TREVASOL_FILAS_REGISTRO on TREVASOL_FILAS (IMPORTACION, REGISTRO)";
 
@@ -351,34 +356,43 @@ void ImportJournal::insertImportRow()
         throw StoreError(QStringLiteral("No se pudo registrar la importacion en el historial"));
 }
 
+namespace {
+
+// The batched insert of `rows` journal rows, each change list up to changesWidth characters. The
+// block's variables are named in its body as quoted identifiers: the colon form would be taken
+// for a parameter of the statement.
+QString blockSql(int rows, int changesWidth)
+{
+    QString header = QStringLiteral("execute block (PIMP integer = :pImp");
+    QString body;
+    for (int i = 0; i < rows; ++i) {
+        const QString n = QString::number(i);
+        header += QStringLiteral(", R%1 integer = :pR%1, O%1 integer = :pO%1, T%1 varchar(31) "
+                                 "character set ISO8859_1 = :pT%1, K%1 varchar(%2) character set "
+                                 "ISO8859_1 = :pK%1, A%1 char(1) = :pA%1, C%1 varchar(%3) "
+                                 "character set ISO8859_1 = :pC%1")
+                      .arg(n)
+                      .arg(kBlockKeyWidth)
+                      .arg(changesWidth);
+        body += QStringLiteral("insert into TREVASOL_FILAS (IMPORTACION, REGISTRO, ORDEN, "
+                               "TABLA, LLAVE, ACCION, CAMBIOS, TRANSACCION) values (:\"PIMP\", "
+                               ":\"R%1\", :\"O%1\", :\"T%1\", :\"K%1\", :\"A%1\", :\"C%1\", "
+                               "current_transaction); ")
+                    .arg(n);
+    }
+    return header + QStringLiteral(") as begin ") + body + QStringLiteral("end");
+}
+
+} // namespace
+
 StoreStatement& ImportJournal::blockStatement(int rows)
 {
     if (m_blocks.size() <= std::size_t(rows))
         m_blocks.resize(rows + 1);
     std::unique_ptr<StoreStatement>& statement = m_blocks[rows];
-    if (!statement) {
-        // The block's variables are named in its body as quoted identifiers: the colon form
-        // would be taken for a parameter of the statement.
-        QString header = QStringLiteral("execute block (PIMP integer = :pImp");
-        QString body;
-        for (int i = 0; i < rows; ++i) {
-            const QString n = QString::number(i);
-            header += QStringLiteral(", R%1 integer = :pR%1, O%1 integer = :pO%1, T%1 varchar(63) "
-                                     "character set UTF8 = :pT%1, K%1 varchar(%2) character set "
-                                     "UTF8 = :pK%1, A%1 char(1) = :pA%1, C%1 varchar(%3) character "
-                                     "set UTF8 = :pC%1")
-                          .arg(n)
-                          .arg(kBlockKeyWidth)
-                          .arg(kBlockChangesWidth);
-            body += QStringLiteral("insert into TREVASOL_FILAS (IMPORTACION, REGISTRO, ORDEN, "
-                                   "TABLA, LLAVE, ACCION, CAMBIOS, TRANSACCION) values (:\"PIMP\", "
-                                   ":\"R%1\", :\"O%1\", :\"T%1\", :\"K%1\", :\"A%1\", :\"C%1\", "
-                                   "current_transaction); ")
-                        .arg(n);
-        }
-        statement = std::make_unique<StoreStatement>(
-            m_connection, header + QStringLiteral(") as begin ") + body + QStringLiteral("end"));
-    }
+    if (!statement)
+        statement =
+            std::make_unique<StoreStatement>(m_connection, blockSql(rows, kBlockChangesWidth));
     return *statement;
 }
 
@@ -430,13 +444,10 @@ void ImportJournal::flush()
         }
         sendBatch(); // keeps the order of the rows
         if (!m_longRow)
-            m_longRow = std::make_unique<StoreStatement>(
-                m_connection,
-                QStringLiteral("insert into TREVASOL_FILAS (IMPORTACION, REGISTRO, ORDEN, TABLA, "
-                               "LLAVE, ACCION, CAMBIOS, TRANSACCION) values (:pImp, :pR, :pO, "
-                               ":pT, :pK, :pA, :pC, current_transaction)"));
+            m_longRow =
+                std::make_unique<StoreStatement>(m_connection, blockSql(1, kLongChangesWidth));
         m_longRow->bind(QStringLiteral(":pImp"), m_importId);
-        bindRow(*m_longRow, QString(), row);
+        bindRow(*m_longRow, QStringLiteral("0"), row);
         m_longRow->exec();
     }
     sendBatch();
