@@ -151,6 +151,9 @@ void printUsage(std::FILE* to)
         "  importar TIPO ARCHIVO [--verificar] [--guardar] [--simular] [--sin-clave-sat] [--csv "
         "SALIDA]\n"
         "                        [--rechazados ARCHIVO.xlsx]\n"
+        "  historial [--olvidar-antes AAAA-MM-DD]  lista las importaciones (la mas nueva\n"
+        "                            primero) u olvida las anteriores a la fecha\n"
+        "  deshacer ID [--simular]   deshace la importacion ID del historial\n"
         "TIPO: productos, clientes, proveedores, kits, empleados, proveedores-producto,\n"
         "      caracteristicas, presentaciones, costos (sin distinguir mayusculas)\n"
         "--guardar necesita --verificar, salvo en costos, que no tiene Verificar.\n"
@@ -167,7 +170,9 @@ void printUsage(std::FILE* to)
         "la salida de errores; el de una carga anterior se renombra con su fecha y hora.\n"
         "Salida: 0 bien, 1 fallo un paso o un archivo, 2 error de uso, 3 sin conexion,\n"
         "4 el almacen rechazo renglones, 5 se perdio una linea de la bitacora, 6 no se pudo\n"
-        "escribir el libro de renglones rechazados, 128+senal si se detuvo.\n",
+        "escribir el libro de renglones rechazados, 128+senal si se detuvo.\n"
+        "deshacer: 0 todo deshecho, 4 se conservaron filas (cada una en la salida de errores),\n"
+        "1 fallo, 2 ID desconocido o ya deshecho por completo.\n",
         to);
 }
 

@@ -28,6 +28,8 @@ int runEstado(const QStringList& args);
 int runHoja(const QStringList& args);
 int runPlantilla(const QStringList& args);
 int runImportar(const QStringList& args);
+int runHistorial(const QStringList& args);
+int runDeshacer(const QStringList& args);
 
 // Connects and prepares the session as the window's start-up does; the exit status when it
 // cannot (after the way out, when no store is configured yet), 0 when it can.

@@ -30,6 +30,10 @@ int runCommand(const QString& command, const QStringList& args)
         return runPlantilla(args);
     if (command == QLatin1String("importar"))
         return runImportar(args);
+    if (command == QLatin1String("historial"))
+        return runHistorial(args);
+    if (command == QLatin1String("deshacer"))
+        return runDeshacer(args);
     return usageError(QStringLiteral("comando desconocido: ") + VisibleText::escaped(command));
 }
 
@@ -37,7 +41,8 @@ int runCommand(const QString& command, const QStringList& args)
 // an option of the program's own.
 bool takesValue(const QString& option)
 {
-    return option == QLatin1String("--csv") || option == QLatin1String("--rechazados");
+    return option == QLatin1String("--csv") || option == QLatin1String("--rechazados") ||
+           option == QLatin1String("--olvidar-antes");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "FirstRunDialog.h"
+#include "HistoryDialog.h"
 #include "ImportSession.h"
 #include "ImportTab.h"
 #include "Importer.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -43,6 +45,12 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
                 close();
         });
     }
+    // The import history, beside the tabs.
+    auto* history = new QPushButton(QStringLiteral("Historial"), m_pages);
+    history->setObjectName(QStringLiteral("historyButton"));
+    m_pages->setCornerWidget(history);
+    connect(history, &QPushButton::clicked, this,
+            [this] { HistoryDialog(m_session, this).exec(); });
     m_bar = new QProgressBar(background);
     m_bar->setObjectName(QStringLiteral("pbBarra"));
     m_bar->setFixedHeight(24);

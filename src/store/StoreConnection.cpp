@@ -4,6 +4,7 @@
 #include "Bitacora.h"
 #include "ErrorWording.h"
 #include "FirebirdAttachment.h"
+#include "ImportJournal.h"
 #include "IniFile.h"
 #include "Messages.h"
 #include "StopRequest.h"
@@ -89,6 +90,7 @@ StoreConnection::StoreConnection()
 StoreConnection::~StoreConnection()
 {
     Desconectar();
+    m_journal.reset();
     for (StoreStatement* statement : m_statements)
         statement->m_connection = nullptr;
 }
@@ -372,6 +374,8 @@ void StoreConnection::leaveGroup(bool finished)
 void StoreConnection::endRecord(std::function<void()> whenCommitted)
 {
     ++m_groupSaved;
+    if (m_journal)
+        m_journal->recordEnded();
     closeRecord(std::move(whenCommitted));
 }
 
@@ -379,6 +383,8 @@ void StoreConnection::undoRecord(std::function<void()> whenCommitted)
 {
     if (m_recordMarked && m_groupTransaction)
         executeImmediate("ROLLBACK TO SAVEPOINT TREVASOL_REGISTRO");
+    if (m_journal)
+        m_journal->recordUndone();
     closeRecord(std::move(whenCommitted));
 }
 
@@ -403,6 +409,17 @@ void StoreConnection::commitGroup()
 {
     m_commitHeld = false;
     if (m_groupTransaction && !m_simulation) {
+        if (m_journal) {
+            // A record left open at the end is committed with the group, and so are its rows.
+            m_journal->recordEnded();
+            try {
+                m_journal->flush();
+            } catch (...) {
+                rollbackGroup();
+                throw;
+            }
+            m_recordMarked = false; // the flush's own mark ends with the transaction
+        }
         ISC_STATUS_ARRAY status;
         attachment().countRoundTrip();
         if (isc_commit_transaction(status, &m_groupTransaction)) {
@@ -411,6 +428,8 @@ void StoreConnection::commitGroup()
             throw error;
         }
         m_groupTransaction = 0;
+        if (m_journal)
+            m_journal->groupCommitted();
     }
     // In a simulation the records count as committed; the whole run is undone at its end.
     std::vector<std::function<void()>> done;
@@ -426,6 +445,8 @@ void StoreConnection::commitGroup()
 
 void StoreConnection::rollbackGroup()
 {
+    if (m_journal)
+        m_journal->groupRolledBack();
     m_pending.clear();
     m_groupRecords = 0;
     m_groupSaved = 0;
@@ -481,6 +502,13 @@ void StoreConnection::releaseStatements()
 {
     for (StoreStatement* statement : m_statements)
         statement->release();
+}
+
+ImportJournal& StoreConnection::journal()
+{
+    if (!m_journal)
+        m_journal = std::make_unique<ImportJournal>(*this);
+    return *m_journal;
 }
 
 FirebirdAttachment& StoreConnection::attachment()

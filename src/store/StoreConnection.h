@@ -9,6 +9,7 @@
 #include <vector>
 
 class FirebirdAttachment;
+class ImportJournal;
 class StoreStatement;
 struct StatementTransaction;
 
@@ -98,6 +99,12 @@ public:
     void beginSimulation();
     void endSimulation();
     bool isSimulation() const { return m_simulation; }
+    // Whether a RecordGroups lives on the connection.
+    bool isInGroup() const { return m_groupDepth > 0; }
+
+    // The import journal of this connection (ImportJournal.h): savers report there what they
+    // wrote, and its rows are written with their records' groups.
+    ImportJournal& journal();
 
     // Where credentials come from for a server database. The default reads TREVASOL_USUARIO and
     // TREVASOL_CLAVE; the window and the CLI add a prompt.
@@ -166,6 +173,7 @@ private:
     bool m_simulation = false;
     bool m_lockUnavailable = false;
     std::unique_ptr<StoreStatement> m_writerLock;
+    std::unique_ptr<ImportJournal> m_journal;
     QString m_failureReason;
     bool m_unconfigured = false;
 };

@@ -5,6 +5,7 @@
 #include "ControlsDisabled.h"
 #include "ErrorWording.h"
 #include "ImportSession.h"
+#include "JournaledStep.h"
 #include "Messages.h"
 #include "RejectedRowsWorkbook.h"
 #include "SheetLoader.h"
@@ -311,6 +312,7 @@ HandlerResult ImportWorkflow::runVerificar()
     ProgressStep step(QStringLiteral("Verificar"));
     const TabTexts& texts = m_importer.texts();
     HandlerResult result = HandlerResult::Failed;
+    JournaledStep journaled(*this, QStringLiteral("Verificar"));
     try {
         m_controls.setButtonEnabled(TabButton::Verificar, false);
         m_importer.setOption(m_controls.isOptionChecked());
@@ -321,6 +323,7 @@ HandlerResult ImportWorkflow::runVerificar()
             reportRejections(QStringLiteral("Verificar"));
             return result;
         }
+        journaled.succeeded(0);
         say(texts.verifySuccess, 3);
         m_controls.setButtonEnabled(TabButton::Guardar, true);
         m_controls.setButtonEnabled(TabButton::Verificar, true);
@@ -402,6 +405,7 @@ HandlerResult ImportWorkflow::runGuardar()
     const StoreConnection& connection = m_importer.session().FDCConexion;
     const int committedBefore = connection.recordsCommitted();
     HandlerResult result = HandlerResult::Failed;
+    JournaledStep journaled(*this, QStringLiteral("Guardar"));
     try {
         m_controls.setButtonEnabled(TabButton::Guardar, false);
         StagingTable& staging = m_importer.staging();
@@ -412,6 +416,7 @@ HandlerResult ImportWorkflow::runGuardar()
             m_controls.setButtonEnabled(TabButton::Guardar, true);
             return HandlerResult::Failed;
         }
+        journaled.succeeded(outcome.refused);
         say(texts.saveSuccess, 3);
         m_stagedAfterSave = staging.rowCount();
         // Rows the store refused stay staged, in the operator's sight; saved rows have left.

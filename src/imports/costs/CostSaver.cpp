@@ -2,6 +2,7 @@
 
 #include "ControlsDisabled.h"
 #include "CostLayout.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -45,7 +46,16 @@ struct CostSaver::Statements
           price(connection,
                 QStringLiteral(R"(update "Costo_Precio" cp set cp."Precio_Venta" = :pPrecioV, )"
                                R"(cp."Factor_utilidad" = :pUtilidad )"
-                               R"(where cp."Precio" = :pPrecio and cp."Costo" = :pCosto)"))
+                               R"(where cp."Precio" = :pPrecio and cp."Costo" = :pCosto)")),
+          // The values the updates replace, for the import's journal.
+          costsBefore(connection, QStringLiteral(R"(select c."Costo", c."Costo_Actual", c."Iva", )"
+                                                 R"(c."Ieps" from "Costos" c )"
+                                                 R"(where c."Producto" = :pProducto)")),
+          pricesBefore(connection,
+                       QStringLiteral(R"(select cp."Partida", cp."Precio", cp."Precio_Venta", )"
+                                      R"(cp."Factor_utilidad" from "Costo_Precio" cp )"
+                                      R"(where cp."Costo" = :pCosto)")),
+          journal(connection.journal())
     {
     }
 
@@ -53,7 +63,30 @@ struct CostSaver::Statements
     StoreStatement products;
     StoreStatement cost;
     StoreStatement price;
+    StoreStatement costsBefore;
+    StoreStatement pricesBefore;
+    ImportJournal& journal;
 };
+
+namespace {
+
+// The rows a select of key and values read: each its values.
+QList<std::pair<int, QVariantList>> readBefore(StoreStatement& select, bool wanted)
+{
+    QList<std::pair<int, QVariantList>> rows;
+    if (!wanted)
+        return rows;
+    select.exec();
+    while (select.next()) {
+        QVariantList values;
+        for (int column = 1; column < select.columnCount(); ++column)
+            values << select.value(column);
+        rows.append({select.value(0).toInt(), values});
+    }
+    return rows;
+}
+
+} // namespace
 
 double CostSaver::CalculaUtilidad(double Costo, double precio, double ieps, int iva, int tipoMargen)
 {
@@ -261,6 +294,11 @@ bool CostSaver::updateCurrent(Statements& statements, SaveOutcome& outcome)
         ++outcome.refused;
         return false;
     };
+    ImportJournal& journal = statements.journal;
+    const auto costsBefore = readBefore(
+        statements.costsBefore.bind(QStringLiteral(":pProducto"), product), journal.isRecording());
+    const auto pricesBefore = readBefore(
+        statements.pricesBefore.bind(QStringLiteral(":pCosto"), costKey), journal.isRecording());
     statements.cost.bind(QStringLiteral(":pCosto"), costo)
         .bind(QStringLiteral(":pIva"), double(iva))
         .bind(QStringLiteral(":pIeps"), ieps)
@@ -268,21 +306,32 @@ bool CostSaver::updateCurrent(Statements& statements, SaveOutcome& outcome)
     if (!statements.cost.execCommitted(
             refusal("Error al actualizar el costo del producto: ", description), module, procedure))
         return refused(statements.cost);
+    for (const auto& [key, before] : costsBefore)
+        journal.updated("Costos", {{"Costo", key}},
+                        {{"Costo_Actual", before[0], costo},
+                         {"Iva", before[1], double(iva)},
+                         {"Ieps", before[2], ieps}});
 
     const QList<PriceList>& lists = m_session.FDQPrecios;
     for (int k = 0; k < lists.size(); ++k) {
         const double price = staged.number(priceField(k));
         if (std::isnan(price))
             continue; // an empty cell: this list's price stays as it is
+        const double factor = CalculaUtilidad(costo, price, ieps, iva, m_session.iTipoMargen);
         statements.price.bind(QStringLiteral(":pPrecioV"), price)
-            .bind(QStringLiteral(":pUtilidad"),
-                  CalculaUtilidad(costo, price, ieps, iva, m_session.iTipoMargen))
+            .bind(QStringLiteral(":pUtilidad"), factor)
             .bind(QStringLiteral(":pPrecio"), lists.at(k).precio)
             .bind(QStringLiteral(":pCosto"), costKey);
         if (!statements.price.execCommitted(
                 refusal("Error al actualizar el precio y la utilidad del producto: ", description),
                 module, procedure))
             return refused(statements.price);
+        for (const auto& [key, before] : pricesBefore) {
+            if (before[0].toInt() == lists.at(k).precio)
+                journal.updated(
+                    "Costo_Precio", {{"Partida", key}},
+                    {{"Precio_Venta", before[1], price}, {"Factor_utilidad", before[2], factor}});
+        }
     }
     return true;
 }

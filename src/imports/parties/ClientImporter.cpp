@@ -1,5 +1,6 @@
 #include "ClientImporter.h"
 
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -187,14 +188,15 @@ void ClientImporter::BuscaZona()
     RecordGroups groups(m_session.FDCConexion);
     const auto alone = [&](const QString& name) {
         // Another import may have created it since the names were read.
-        if (DaIdZona(name) <= 0)
+        if (DaIdZona(name) <= 0 &&
             insert.bind(QStringLiteral(":pZona"), name)
                 .execCommitted(
                     [](const StoreError& error) -> QString {
                         return QStringLiteral("Ocurrio un error al guardar la zona ") +
                                error.message() + QLatin1Char(' ') + error.className();
                     },
-                    QStringLiteral("Trevasol"), QStringLiteral("BuscaZona"));
+                    QStringLiteral("Trevasol"), QStringLiteral("BuscaZona")))
+            m_session.FDCConexion.journal().inserted("Zonas", {{"Nombre", name}});
         groups.endRecord();
     };
     std::optional<RecordBatch> batch;
@@ -389,8 +391,10 @@ ImportStore::RowOutcome ClientImporter::insertCurrent()
                    error.message();
         },
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarClientes"));
-    if (saved && insert.next())
+    if (saved && insert.next()) {
         m_largestClient = std::max(m_largestClient, insert.value(0).toInt());
+        m_session.FDCConexion.journal().inserted("Clientes", {{"Cliente", insert.value(0)}});
+    }
     return rejectUnlessSaved(saved, insert) ? ImportStore::RowOutcome::Saved
                                             : ImportStore::RowOutcome::Refused;
 }

@@ -1,5 +1,6 @@
 #include "EmployeeImporter.h"
 
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "RecordBatch.h"
@@ -203,6 +204,8 @@ bool EmployeeImporter::insertCurrent(const QDateTime& today)
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarEmpleados"),
         ImportStore::nextKeyOnClash(insert, QStringLiteral(":pEmpleado"), key,
                                     [this] { return DaIdEmpleado(); }));
+    if (saved)
+        m_session.FDCConexion.journal().inserted("Empleados", {{"Usuario", usuario}});
     return rejectUnlessSaved(saved, insert);
 }
 

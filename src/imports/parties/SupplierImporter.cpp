@@ -1,5 +1,6 @@
 #include "SupplierImporter.h"
 
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "RecordBatch.h"
@@ -289,6 +290,10 @@ ImportStore::RowOutcome SupplierImporter::insertCurrent()
         QStringLiteral("FUPrincipal"), QStringLiteral("GuardarProveedores"),
         ImportStore::nextKeyOnClash(insert, QStringLiteral(":pProveedor"), key,
                                     [this] { return DaIdProveedor(); }));
+    if (saved)
+        m_session.FDCConexion.journal().inserted(
+            "Proveedores",
+            {{"Razon_Social", razonSocial}, {"RFC", row.text(QStringLiteral("RFC"))}});
     return rejectUnlessSaved(saved, insert) ? ImportStore::RowOutcome::Saved
                                             : ImportStore::RowOutcome::Refused;
 }

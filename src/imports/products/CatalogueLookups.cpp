@@ -1,5 +1,8 @@
 #include "CatalogueLookups.h"
 
+#include "ImportJournal.h"
+#include "StoreConnection.h"
+
 #include <QDate>
 
 StoreStatement& CatalogueLookups::statement(std::optional<StoreStatement>& slot, const char* sql)
@@ -62,5 +65,7 @@ int CatalogueLookups::CreaGrupo(int grupo, const QString& nombre,
     };
     if (!insert.execCommitted(describe, QStringLiteral("Trevasol"), procedure, onClash))
         return 0;
+    if (found == 0)
+        m_connection.journal().inserted("Grupos", {{"Grupo", grupo}});
     return found > 0 ? found : grupo;
 }

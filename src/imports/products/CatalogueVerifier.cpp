@@ -4,6 +4,7 @@
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
 #include "ErrorWording.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -149,11 +150,12 @@ void CatalogueVerifier::BuscaDivision()
         // Another import may have created it since the names were read.
         if (!find.bind(QStringLiteral(":pNombre"), name).exists()) {
             insert.bind(QStringLiteral(":pNombre"), name);
-            insert.execCommitted(
-                [](const StoreError& e) {
-                    return insertFailure("Ocurrio un error al guardar la division ", e);
-                },
-                QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision"));
+            if (insert.execCommitted(
+                    [](const StoreError& e) {
+                        return insertFailure("Ocurrio un error al guardar la division ", e);
+                    },
+                    QStringLiteral("Trevasol"), QStringLiteral("BuscaDivision")))
+                m_session.FDCConexion.journal().inserted("Divisiones", {{"Nombre", name}});
         }
         groups.endRecord();
     };
@@ -189,11 +191,12 @@ void CatalogueVerifier::BuscaMarca()
     const auto alone = [&](const QString& name) {
         if (!find.bind(QStringLiteral(":pMarca"), name).exists()) {
             insert.bind(QStringLiteral(":pMarca"), name);
-            insert.execCommitted(
-                [](const StoreError& e) {
-                    return insertFailure("Ocurrio un error al guardar la marca ", e);
-                },
-                QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca"));
+            if (insert.execCommitted(
+                    [](const StoreError& e) {
+                        return insertFailure("Ocurrio un error al guardar la marca ", e);
+                    },
+                    QStringLiteral("Trevasol"), QStringLiteral("BuscaMarca")))
+                m_session.FDCConexion.journal().inserted("Marcas", {{"Marca", name}});
         }
         groups.endRecord();
     };
@@ -247,6 +250,8 @@ void CatalogueVerifier::BuscaUbicacion()
                        e.message();
             },
             QStringLiteral("FUPrincipal"), QStringLiteral("BuscarUbicacion"));
+        if (saved)
+            m_session.FDCConexion.journal().inserted("Ubicaciones", {{"Ubicacion", location}});
         groups.endRecord();
         if (saved)
             known.insert(location);

@@ -3,6 +3,7 @@
 #include "Bitacora.h"
 #include "CatalogueLookups.h"
 #include "ControlsDisabled.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -391,6 +392,7 @@ SaveOutcome ProductSaver::BuscaProducto()
     CatalogueLookups catalogue(connection);
     KeyCache keys(catalogue);
     ProductLookups lookups(connection);
+    ImportJournal& journal = connection.journal();
     StoreStatement insertProduct(
         connection,
         QStringLiteral(
@@ -461,6 +463,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                                                    description, " ERROR: "),
                                            module, insertProcedure))
                 return refused(insertStock);
+            journal.inserted("Existencias", {{"Producto", id}, {"Almacen", warehouse.almacen}});
         }
 
         if (lookups.ExistePresentacion(id, product.text(Medida))) {
@@ -478,6 +481,8 @@ SaveOutcome ProductSaver::BuscaProducto()
                             ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertPresentation);
+            journal.inserted("Presentaciones",
+                             {{"Producto", id}, {"Unidad", product.text(Medida)}});
         }
 
         if (lookups.ExisteCosto(id)) {
@@ -491,6 +496,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                     refusal("Error al insertar el costo del producto: ", description, ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertCost);
+            journal.inserted("Costos", {{"Producto", id}});
         }
 
         // The cost row is settled now: its key is asked once for every list, and seen even
@@ -520,6 +526,7 @@ SaveOutcome ProductSaver::BuscaProducto()
                             ". ERROR: "),
                     module, insertProcedure))
                 return refused(insertCostPrice);
+            journal.inserted("Costo_Precio", {{"Costo", cost}, {"Precio", list.precio}});
         }
         return QString();
     };
@@ -566,8 +573,10 @@ SaveOutcome ProductSaver::BuscaProducto()
             return insertProduct.refusalText();
         // The new key comes from the insert itself, never from a look-up by description.
         if (insertProduct.next()) {
-            if (const int id = insertProduct.value(0).toInt(); id > 0)
+            if (const int id = insertProduct.value(0).toInt(); id > 0) {
+                journal.inserted("Productos", {{"Producto", id}});
                 return saveDependentRows(id, product, group);
+            }
         }
         return QString();
     };

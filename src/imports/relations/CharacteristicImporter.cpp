@@ -5,6 +5,7 @@
 #include "ControlsDisabled.h"
 #include "DaIdCaracteristica.h"
 #include "DaIdTipoCaracteristica.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "KeysByName.h"
@@ -259,6 +260,7 @@ void CharacteristicImporter::ValidarCaracteristicas()
                 insertType.next()) {
                 idTipo = insertType.value(0).toInt();
                 daIdTipoCaracteristica.remember(tipo, idTipo);
+                connection.journal().inserted("Tipo_Caracteristicas", {{"Id", idTipo}});
             }
             records.endRecord();
         }
@@ -284,6 +286,8 @@ void CharacteristicImporter::ValidarCaracteristicas()
                     kVerifyModule, kVerifyProcedure) &&
                 insertCharacteristic.next()) {
                 daIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
+                connection.journal().inserted("Caracteristicas",
+                                              {{"Id", insertCharacteristic.value(0)}});
             }
             records.endRecord();
         }
@@ -394,6 +398,10 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             return RowOutcome::Refused;
         }
         links.insert(link);
+        if (!linkedMeanwhile)
+            connection.journal().inserted(
+                "Caracteristicas_Grupo",
+                {{"Caracteristica", idCaracteristica}, {"Grupo", idGrupo}});
         // Linked after all (another program made what Verificar could not): no longer rejected.
         if (m_verifyCauses.remove(staged.sourceRow()) > 0)
             m_rejections.forget(ImportStep::Verificar, {staged.sourceRow()});

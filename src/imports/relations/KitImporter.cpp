@@ -1,6 +1,7 @@
 #include "KitImporter.h"
 
 #include "ControlsDisabled.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLookups.h"
@@ -320,9 +321,10 @@ bool KitImporter::saveCurrent(ProductLookups& lookups)
                    error.message();
         },
         kModule, procedure);
-    if (saved)
+    if (saved) {
         m_compositions.insert(composition);
-    else
+        m_session.FDCConexion.journal().inserted("Kits", {{"Kit", iKit}, {"Producto", iProducto}});
+    } else
         m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
     return saved;
 }

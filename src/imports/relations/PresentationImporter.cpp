@@ -2,6 +2,7 @@
 
 #include "ControlsDisabled.h"
 #include "DaIdProductoClave.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
 #include "Messages.h"
@@ -283,6 +284,9 @@ SaveOutcome PresentationImporter::GuardarPresentaciones()
             return RowOutcome::Refused;
         }
         stored.insert(key);
+        m_session.FDCConexion.journal().inserted(
+            "Presentaciones",
+            {{"Producto", iProducto}, {"Unidad", unidad}, {"Codigo_Barras", codigo}});
         return RowOutcome::Saved;
     };
     if (!m_session.FDCConexion.recordBatches())

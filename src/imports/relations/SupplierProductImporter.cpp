@@ -1,6 +1,7 @@
 #include "SupplierProductImporter.h"
 
 #include "ControlsDisabled.h"
+#include "ImportJournal.h"
 #include "ImportSession.h"
 #include "Messages.h"
 #include "ProductLookups.h"
@@ -299,9 +300,11 @@ bool SupplierProductImporter::saveCurrent(ProductLookups& lookups)
                    error.message();
         },
         kModule, procedure);
-    if (saved)
+    if (saved) {
         m_links.insert(link);
-    else
+        m_session.FDCConexion.journal().inserted("Proveedores_Productos",
+                                                 {{"Proveedor", iProv}, {"Producto", iProd}});
+    } else
         m_rejections.addCurrent(row, ImportStep::Guardar, insert.refusalText());
     return saved;
 }
