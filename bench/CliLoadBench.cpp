@@ -1,7 +1,9 @@
 // `trevasol-cli importar KIND` of a 100,000-row .xlsx of every kind, as a whole process (start-up,
 // the store's attach, the header check and the load into the staging table), against `unzip -p`
-// of the same file's sheet: wall and CPU time ratios and the peak resident memory, each the
-// median of three runs, measured with /usr/bin/time. Targets: within 2x unzip, under 150 MB.
+// of the same file's sheet: wall and CPU time ratios and the peak resident memory, measured with
+// /usr/bin/time over five pairs of runs, one of each in turn. A ratio is the median of the
+// pairs' ratios, so that a machine whose speed drifts between pairs still compares each run with
+// its neighbour. Targets: within 2x unzip, under 150 MB.
 // Each kind's rows repeat the sample rows of its own template; the texts of the columns that
 // identify a row end in the row's number, so that no row repeats another.
 // Usage: bench_cli_load [--cli PROGRAM] [--keep DIR] [rows] [kind...]   (default: this build's
@@ -52,16 +54,32 @@ Run timeProcess(const QString& program, const QStringList& arguments, QString* e
             parts[3].toLong() / 1024};
 }
 
-Run medianRun(std::vector<Run> runs)
+constexpr int pairs = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Run medianRun(const std::vector<Run>& runs)
 {
     auto middle = [&](auto member) {
         std::vector<double> values;
         for (const Run& r : runs)
             values.push_back(double(r.*member));
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return median(values);
     };
     return {middle(&Run::wallS), middle(&Run::cpuS), long(middle(&Run::peakMb))};
+}
+
+// The median over the pairs of a's figure over b's.
+double medianRatio(const std::vector<Run>& a, const std::vector<Run>& b, double Run::*member)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i)
+        ratios.push_back(a[i].*member / std::max(b[i].*member, 0.01));
+    return median(ratios);
 }
 
 // The columns whose texts get the row's number: those that identify a row of the kind (its
@@ -147,8 +165,8 @@ int main(int argc, char* argv[])
 
     BenchStore store;
     std::printf("importar of %d rows as a whole process against unzip -p of the sheet "
-                "(median of 3; wall / cpu = user + system; targets: <= 2x, < 150 MB)\n",
-                rows);
+                "(median of %d pairs; wall / cpu = user + system; targets: <= 2x, < 150 MB)\n",
+                rows, pairs);
     for (const QString& kind : kinds) {
         const QString xlsx = keep.isEmpty()
                                  ? store.filePath(kind + QStringLiteral(".xlsx"))
@@ -159,7 +177,7 @@ int main(int argc, char* argv[])
         }
         std::vector<Run> imports, unzips;
         QString said;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < pairs; ++run) {
             imports.push_back(timeProcess(cli,
                                           {QStringLiteral("--carpeta"), store.folder(),
                                            QStringLiteral("importar"), kind, xlsx},
@@ -170,15 +188,17 @@ int main(int argc, char* argv[])
         }
         const Run load = medianRun(imports);
         const Run unzip = medianRun(unzips);
-        if (load.wallS < 0 || unzip.wallS < 0) {
+        const auto failed = [](const Run& r) { return r.wallS < 0; };
+        if (std::any_of(imports.begin(), imports.end(), failed) ||
+            std::any_of(unzips.begin(), unzips.end(), failed)) {
             std::printf("%-21s failed: %s\n", qPrintable(kind), qPrintable(said));
             continue;
         }
         std::printf("%-21s importar %.2f / %.2f s, unzip -p %.2f / %.2f s -> %.2fx wall, %.2fx "
                     "cpu; peak %ld MB (unzip %ld MB)\n",
                     qPrintable(kind), load.wallS, load.cpuS, unzip.wallS, unzip.cpuS,
-                    load.wallS / unzip.wallS, load.cpuS / std::max(unzip.cpuS, 0.01), load.peakMb,
-                    unzip.peakMb);
+                    medianRatio(imports, unzips, &Run::wallS),
+                    medianRatio(imports, unzips, &Run::cpuS), load.peakMb, unzip.peakMb);
         if (!said.isEmpty())
             std::printf("%-21s   said: %s\n", "",
                         qPrintable(said.replace(QLatin1Char('\n'), QStringLiteral(" | "))));

@@ -19,6 +19,13 @@ class BitacoraTest : public QObject
     {
         ActivityLog::setClock([stamp] { return stamp; });
     }
+    // The log of day in a fresh folder of the program, the clock at 9:00 of it; its file's path.
+    static QString logInFreshFolder(const QTemporaryDir& fresh, const QDate& day)
+    {
+        AppFolder::setPath(fresh.path());
+        at(QDateTime(day, QTime(9, 0)));
+        return ActivityLog::filePath(day);
+    }
     static QByteArray contents(const QDate& day)
     {
         QFile f(ActivityLog::filePath(day));
@@ -117,10 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QTemporaryDir fresh;
-        AppFolder::setPath(fresh.path());
         const QDate day(2024, 3, 7);
-        at(QDateTime(day, QTime(9, 0)));
-        const QString file = ActivityLog::filePath(day);
+        const QString file = logInFreshFolder(fresh, day);
         Bitacora(QStringLiteral("antes"), QStringLiteral("M"), QStringLiteral("P"));
         QVERIFY(contents(day).contains("antes"));
         if (change == QLatin1String("remove")) {
@@ -160,10 +165,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, breaks);
         QTemporaryDir fresh;
-        AppFolder::setPath(fresh.path());
         const QDate day(2024, 3, 5);
-        at(QDateTime(day, QTime(9, 0)));
-        const QString file = ActivityLog::filePath(day);
+        const QString file = logInFreshFolder(fresh, day);
         if (breaks == QLatin1String("full")) {
             if (!QFile::exists(QStringLiteral("/dev/full")))
                 QSKIP("no /dev/full here");
