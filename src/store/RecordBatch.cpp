@@ -50,6 +50,12 @@ RecordBatch::RecordBatch(StoreConnection& connection, Shape shape)
 
 RecordBatch::~RecordBatch() = default;
 
+QString RecordBatch::columnType(const char* table, const char* column)
+{
+    return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
+        .arg(QLatin1String(table), QLatin1String(column));
+}
+
 QString RecordBatch::recordText(int k) const
 {
     // The inner block notes any error of the record; the outer one then fails on purpose. A

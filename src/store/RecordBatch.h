@@ -51,6 +51,8 @@ public:
     };
 
     RecordBatch(StoreConnection& connection, Shape shape);
+    // "TYPE OF COLUMN" of a table's column: a parameter that takes what the column takes.
+    static QString columnType(const char* table, const char* column);
     ~RecordBatch();
     RecordBatch(const RecordBatch&) = delete;
     RecordBatch& operator=(const RecordBatch&) = delete;

@@ -124,6 +124,28 @@ private Q_SLOTS:
             QCOMPARE(batch.taken(k), k != 3);
         QCOMPARE(batch.output(capacity, 0).toInt(), length);
     }
+
+    // A request naming more tables than the engine compiles (here ten a record, where only the
+    // first is counted) is split until it compiles; its records are all carried.
+    void aRequestTooLargeToCompileIsSplit()
+    {
+        TestStore store;
+        RecordBatch::Shape shape;
+        shape.inputs = {{"N", "INTEGER"}};
+        shape.outputs = {{"C", "INTEGER"}};
+        shape.body = R"(SELECT COUNT(*) FROM "Zonas" a, "Zonas" b, "Zonas" c, "Zonas" d,
+            "Zonas" e, "Zonas" f, "Zonas" g, "Zonas" h, "Zonas" i, "Zonas" j
+            WHERE a."Zona" = :{N} INTO {C};)";
+        RecordBatch batch(store.connection(), shape);
+        const int counted = batch.capacity();
+        for (int k = 0; k < counted; ++k)
+            batch.add({k});
+        batch.exec();
+        for (int k = 0; k < counted; ++k)
+            QVERIFY(batch.taken(k));
+        QVERIFY(batch.capacity() < counted);
+        QVERIFY(batch.capacity() * 10 <= RecordBatch::kContextBound);
+    }
 };
 
 QTEST_GUILESS_MAIN(RecordBatchTest)

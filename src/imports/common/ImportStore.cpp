@@ -179,6 +179,20 @@ void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
     send();
 }
 
+void addTextInputs(RecordBatch::Shape& shape, const char* table, std::span<const TextInput> inputs)
+{
+    for (const TextInput& input : inputs)
+        shape.inputs.append(
+            {QLatin1String(input.name), RecordBatch::columnType(table, input.column)});
+}
+
+void addTextValues(QList<QVariant>& values, const StagingTable& row,
+                   std::span<const TextInput> inputs)
+{
+    for (const TextInput& input : inputs)
+        values << row.text(QLatin1String(input.field));
+}
+
 std::function<StoreStatement::Clash()> nextKeyOnClash(StoreStatement& insert,
                                                       const QString& parameter, int triedKey,
                                                       std::function<int()> largestKey)

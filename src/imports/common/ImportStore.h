@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <span>
 
 class RecordGroups;
 class StagingTable;
@@ -62,6 +63,18 @@ struct BatchedRows
 // saveStagedRows through batched, or row by row when it is null.
 int saveStagedRows(StoreConnection& connection, StagingTable& table,
                    const std::function<RowOutcome()>& insert, const BatchedRows* batched);
+
+// A staged text that goes to a column as it is: its staging field, the batch input that carries
+// it, and the column (whose type the input takes).
+struct TextInput
+{
+    const char* field;
+    const char* name;
+    const char* column;
+};
+void addTextInputs(RecordBatch::Shape& shape, const char* table, std::span<const TextInput> inputs);
+void addTextValues(QList<QVariant>& values, const StagingTable& row,
+                   std::span<const TextInput> inputs);
 
 // A catalogue name created unless the store has it, as a record of a RecordBatch: the input
 // NOMBRE of nameType, exists a select on it, insert the statement; FOUND says the store had it.

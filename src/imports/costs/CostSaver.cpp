@@ -157,11 +157,10 @@ RecordBatch::Shape costShape(int lists)
     RecordBatch::Shape shape;
     for (int k = 0; k < lists; ++k)
         shape.shared.append({QStringLiteral("LISTA%1").arg(k), QStringLiteral("INTEGER")});
-    shape.inputs = {
-        {QStringLiteral("DESCR"), QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"")},
-        {QStringLiteral("COSTO"), number},
-        {QStringLiteral("IVA"), number},
-        {QStringLiteral("IEPS"), number}};
+    shape.inputs = {{QStringLiteral("DESCR"), RecordBatch::columnType("Productos", "Descripcion")},
+                    {QStringLiteral("COSTO"), number},
+                    {QStringLiteral("IVA"), number},
+                    {QStringLiteral("IEPS"), number}};
     for (int k = 0; k < lists; ++k) {
         shape.inputs.append({QStringLiteral("HAY%1").arg(k), QStringLiteral("SMALLINT")});
         shape.inputs.append({QStringLiteral("PRECIO%1").arg(k), number});

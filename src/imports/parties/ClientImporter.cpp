@@ -204,7 +204,7 @@ void ClientImporter::BuscaZona()
         batch.emplace(
             m_session.FDCConexion,
             ImportStore::nameShape(
-                QStringLiteral("TYPE OF COLUMN \"Zonas\".\"Nombre\""),
+                RecordBatch::columnType("Zonas", "Nombre"),
                 QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE COALESCE((SELECT FIRST 1 "
                                "a.\"Zona\" FROM \"Zonas\" a WHERE a.\"Nombre\" = :{NOMBRE}), "
                                "0) > 0"),
@@ -227,31 +227,21 @@ void ClientImporter::ValidarClientes()
 
 namespace {
 
-QString clientColumn(const char* column)
-{
-    return QStringLiteral("TYPE OF COLUMN \"Clientes\".\"%1\"").arg(QLatin1String(column));
-}
-
 // The staged fields that go as they are, with their parameter and column.
-const struct
-{
-    const char* field;
-    const char* name;
-    const char* column;
-} kClientTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
-                    {"Apellido Paterno", "APP", "Apellido_Paterno"},
-                    {"Apellido Materno", "APM", "Apellido_Materno"},
-                    {"Razon Social", "RAZON", "Razon_Social"},
-                    {"RFC", "RFC", "RFC"},
-                    {"Direccion", "DIRECCION", "Direccion"},
-                    {"CP", "CP", "Cp"},
-                    {"Ciudad", "CIUDAD", "Ciudad"},
-                    {"Estado", "ESTADO", "Estado"},
-                    {"Telefono", "TELEFONO", "Telefono_1"},
-                    {"Celular", "CELULAR", "Celular"},
-                    {"Email", "EMAIL", "Email"},
-                    {"CondicionPago", "CONDICION", "Condicion_de_Pago"},
-                    {"Colonia", "COLONIA", "Colonia"}};
+const ImportStore::TextInput kClientTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
+                                               {"Apellido Paterno", "APP", "Apellido_Paterno"},
+                                               {"Apellido Materno", "APM", "Apellido_Materno"},
+                                               {"Razon Social", "RAZON", "Razon_Social"},
+                                               {"RFC", "RFC", "RFC"},
+                                               {"Direccion", "DIRECCION", "Direccion"},
+                                               {"CP", "CP", "Cp"},
+                                               {"Ciudad", "CIUDAD", "Ciudad"},
+                                               {"Estado", "ESTADO", "Estado"},
+                                               {"Telefono", "TELEFONO", "Telefono_1"},
+                                               {"Celular", "CELULAR", "Celular"},
+                                               {"Email", "EMAIL", "Email"},
+                                               {"CondicionPago", "CONDICION", "Condicion_de_Pago"},
+                                               {"Colonia", "COLONIA", "Colonia"}};
 
 // A client as a record of a RecordBatch: the checks and the insert of insertCurrent made by the
 // store. The client codes go on from BASE, the largest client key, as nextClientCode counts them.
@@ -259,14 +249,12 @@ RecordBatch::Shape clientShape()
 {
     RecordBatch::Shape shape;
     shape.shared = {{QStringLiteral("BASE"), QStringLiteral("INTEGER")}};
-    for (const auto& text : kClientTexts)
-        shape.inputs.append({QLatin1String(text.name), clientColumn(text.column)});
+    ImportStore::addTextInputs(shape, "Clientes", kClientTexts);
     shape.inputs.append({QStringLiteral("LIMITE"), QStringLiteral("DOUBLE PRECISION")});
     shape.inputs.append({QStringLiteral("PLAZO"), QStringLiteral("BIGINT")});
+    shape.inputs.append({QStringLiteral("ZONA"), RecordBatch::columnType("Zonas", "Nombre")});
     shape.inputs.append(
-        {QStringLiteral("ZONA"), QStringLiteral("TYPE OF COLUMN \"Zonas\".\"Nombre\"")});
-    shape.inputs.append(
-        {QStringLiteral("AGENTE"), QStringLiteral("TYPE OF COLUMN \"Empleados\".\"Usuario\"")});
+        {QStringLiteral("AGENTE"), RecordBatch::columnType("Empleados", "Usuario")});
     // Whether the name and the zone are empty, as the program sees them.
     shape.inputs.append({QStringLiteral("SINRAZON"), QStringLiteral("SMALLINT")});
     shape.inputs.append({QStringLiteral("SINZONA"), QStringLiteral("SMALLINT")});
@@ -316,8 +304,7 @@ SaveOutcome ClientImporter::GuardarClientes()
     StagingTable& row = staging();
     const auto values = [&row] {
         QList<QVariant> values;
-        for (const auto& text : kClientTexts)
-            values << row.text(QLatin1String(text.field));
+        ImportStore::addTextValues(values, row, kClientTexts);
         const QString zone = row.text(QStringLiteral("Zona"));
         values << row.number(QStringLiteral("Limite Saldo"))
                << row.integer(QStringLiteral("Plazo CxC")) << zone

@@ -143,24 +143,19 @@ void SupplierImporter::ValidarProveedores()
 namespace {
 
 // The staged fields that go as they are, with their parameter and column.
-const struct
-{
-    const char* field;
-    const char* name;
-    const char* column;
-} kSupplierTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
-                      {"ApellidoPaterno", "APP", "Apellido_Paterno"},
-                      {"ApellidoMaterno", "APM", "Apellido_Materno"},
-                      {"RazonSocial", "RAZON", "Razon_Social"},
-                      {"RFC", "RFC", "RFC"},
-                      {"Direccion", "DIRECCION", "Direccion"},
-                      {"CP", "CP", "Cp"},
-                      {"Ciudad", "CIUDAD", "Ciudad"},
-                      {"Estado", "ESTADO", "Estado"},
-                      {"Telefono", "TELEFONO", "Telefono_1"},
-                      {"Email", "EMAIL", "Email"},
-                      {"CondicionPago", "CONDICION", "Condicion_Pago"},
-                      {"Colonia", "COLONIA", "Colonia"}};
+const ImportStore::TextInput kSupplierTexts[] = {{"Nombre", "NOMBRE", "Nombre"},
+                                                 {"ApellidoPaterno", "APP", "Apellido_Paterno"},
+                                                 {"ApellidoMaterno", "APM", "Apellido_Materno"},
+                                                 {"RazonSocial", "RAZON", "Razon_Social"},
+                                                 {"RFC", "RFC", "RFC"},
+                                                 {"Direccion", "DIRECCION", "Direccion"},
+                                                 {"CP", "CP", "Cp"},
+                                                 {"Ciudad", "CIUDAD", "Ciudad"},
+                                                 {"Estado", "ESTADO", "Estado"},
+                                                 {"Telefono", "TELEFONO", "Telefono_1"},
+                                                 {"Email", "EMAIL", "Email"},
+                                                 {"CondicionPago", "CONDICION", "Condicion_Pago"},
+                                                 {"Colonia", "COLONIA", "Colonia"}};
 
 // A supplier as a record of a RecordBatch: the check and the insert of insertCurrent made by the
 // store, the key the largest plus one. FOUND is the name of a stored supplier with that name or
@@ -168,17 +163,14 @@ const struct
 RecordBatch::Shape supplierShape()
 {
     RecordBatch::Shape shape;
-    for (const auto& text : kSupplierTexts)
-        shape.inputs.append(
-            {QLatin1String(text.name), QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"%1\"")
-                                           .arg(QLatin1String(text.column))});
+    ImportStore::addTextInputs(shape, "Proveedores", kSupplierTexts);
     shape.inputs.append({QStringLiteral("PLAZO"), QStringLiteral("BIGINT")});
     shape.inputs.append({QStringLiteral("SINRAZON"), QStringLiteral("SMALLINT")});
     shape.inputs.append({QStringLiteral("SINRFC"), QStringLiteral("SMALLINT")});
-    shape.outputs = {{QStringLiteral("HAY"), QStringLiteral("SMALLINT")},
-                     {QStringLiteral("FOUND"),
-                      QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")},
-                     {QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
+    shape.outputs = {
+        {QStringLiteral("HAY"), QStringLiteral("SMALLINT")},
+        {QStringLiteral("FOUND"), RecordBatch::columnType("Proveedores", "Razon_Social")},
+        {QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
     shape.locals = QStringLiteral("DECLARE K INTEGER;");
     shape.body = QStringLiteral(R"({HAY} = 0;
 SELECT FIRST 1 p."Razon_Social", 1 FROM "Proveedores" p
@@ -214,8 +206,7 @@ SaveOutcome SupplierImporter::GuardarProveedores()
     StagingTable& row = staging();
     const auto values = [&row] {
         QList<QVariant> values;
-        for (const auto& text : kSupplierTexts)
-            values << row.text(QLatin1String(text.field));
+        ImportStore::addTextValues(values, row, kSupplierTexts);
         values << row.integer(QStringLiteral("Plazo"))
                << int(row.text(QStringLiteral("RazonSocial")).isEmpty())
                << int(row.text(QStringLiteral("RFC")).isEmpty());

@@ -31,12 +31,6 @@ QString insertFailure(const char* prefix, const StoreError& error)
     return QString::fromLatin1(prefix) + error.message() + QLatin1Char(' ') + error.className();
 }
 
-QString columnType(const char* table, const char* column)
-{
-    return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
-        .arg(QLatin1String(table), QLatin1String(column));
-}
-
 } // namespace
 
 void CatalogueVerifier::collectNames(StagingTable& names, int field)
@@ -102,7 +96,7 @@ void CatalogueVerifier::BuscaGrupo()
         // block as they are here; a refused group uses up its number there too.
         RecordBatch::Shape shape;
         shape.shared = {{QStringLiteral("FECHA"), QStringLiteral("DATE")}};
-        shape.inputs = {{QStringLiteral("NOMBRE"), columnType("Grupos", "Nombre")},
+        shape.inputs = {{QStringLiteral("NOMBRE"), RecordBatch::columnType("Grupos", "Nombre")},
                         {QStringLiteral("BASE"), QStringLiteral("INTEGER")}};
         shape.outputs = {{QStringLiteral("CLAVE"), QStringLiteral("INTEGER")}};
         shape.locals = QStringLiteral("DECLARE K INTEGER;");
@@ -163,7 +157,7 @@ void CatalogueVerifier::BuscaDivision()
     if (m_session.FDCConexion.recordBatches())
         batch.emplace(m_session.FDCConexion,
                       ImportStore::nameShape(
-                          columnType("Divisiones", "Nombre"),
+                          RecordBatch::columnType("Divisiones", "Nombre"),
                           QStringLiteral("SELECT 1 FROM \"Divisiones\" a WHERE a.\"Nombre\" "
                                          "= :{NOMBRE}"),
                           QStringLiteral("INSERT INTO \"Divisiones\" (\"Nombre\", "
@@ -204,7 +198,7 @@ void CatalogueVerifier::BuscaMarca()
     if (m_session.FDCConexion.recordBatches())
         batch.emplace(m_session.FDCConexion,
                       ImportStore::nameShape(
-                          columnType("Marcas", "Marca"),
+                          RecordBatch::columnType("Marcas", "Marca"),
                           QStringLiteral("SELECT 1 FROM \"Marcas\" a WHERE a.\"Marca\" = "
                                          ":{NOMBRE}"),
                           QStringLiteral("INSERT INTO \"Marcas\" (\"Posicion\", \"Marca\") "
@@ -265,7 +259,7 @@ void CatalogueVerifier::BuscaUbicacion()
     if (m_session.FDCConexion.recordBatches())
         batch.emplace(
             m_session.FDCConexion,
-            ImportStore::nameShape(columnType("Ubicaciones", "Ubicacion"),
+            ImportStore::nameShape(RecordBatch::columnType("Ubicaciones", "Ubicacion"),
                                    QStringLiteral("SELECT 1 FROM \"Ubicaciones\" a WHERE "
                                                   "a.\"Ubicacion\" = :{NOMBRE}"),
                                    QStringLiteral("INSERT INTO \"Ubicaciones\" (\"Descripcion\", "
@@ -351,7 +345,7 @@ void CatalogueVerifier::answerSatCodes(QHash<QString, bool>& answers)
     // Every code of the pass asked many to a statement; a code the batch cannot carry is asked
     // alone as the pass goes.
     RecordBatch::Shape shape;
-    shape.inputs = {{QStringLiteral("CLAVE"), columnType("ProductosSAT", "ClaveSAT")}};
+    shape.inputs = {{QStringLiteral("CLAVE"), RecordBatch::columnType("ProductosSAT", "ClaveSAT")}};
     shape.outputs = {{QStringLiteral("HAY"), QStringLiteral("SMALLINT")}};
     shape.body = QStringLiteral(
         "{HAY} = 0;\n"

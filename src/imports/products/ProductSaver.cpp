@@ -113,12 +113,6 @@ private:
     QHash<QString, int> m_divisions;
 };
 
-QString column(const char* table, const char* name)
-{
-    return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
-        .arg(QLatin1String(table), QLatin1String(name));
-}
-
 // One product as a record of a RecordBatch: the statements of the save in one block, the same
 // existence checks made by the store, and which of them found a row ('1') reported in order.
 RecordBatch::Shape productShape(int warehouses, int lists)
@@ -126,31 +120,32 @@ RecordBatch::Shape productShape(int warehouses, int lists)
     const QString number = QStringLiteral("DOUBLE PRECISION");
     RecordBatch::Shape shape;
     shape.shared = {{QStringLiteral("FECHA"), QStringLiteral("DATE")},
-                    {QStringLiteral("RANGOS"), column("Productos", "Rangos")}};
+                    {QStringLiteral("RANGOS"), RecordBatch::columnType("Productos", "Rangos")}};
     for (int w = 0; w < warehouses; ++w)
         shape.shared.append({QStringLiteral("ALM%1").arg(w), QStringLiteral("INTEGER")});
     for (int l = 0; l < lists; ++l)
         shape.shared.append({QStringLiteral("LISTA%1").arg(l), QStringLiteral("INTEGER")});
-    shape.inputs = {{QStringLiteral("USO"), column("Productos", "Clasif1")},
-                    {QStringLiteral("GRUPO"), column("Grupos", "Nombre")},
-                    {QStringLiteral("CLAVE"), column("Productos", "Clave_Producto")},
-                    {QStringLiteral("DESCR"), column("Productos", "Descripcion")},
-                    {QStringLiteral("MEDIDA"), column("Productos", "Medida")},
-                    {QStringLiteral("UBIC"), column("Productos", "Ubicacion")},
-                    {QStringLiteral("TIPO"), column("Productos", "Tipo_de_Producto")},
-                    {QStringLiteral("DIVISION"), column("Divisiones", "Nombre")},
-                    {QStringLiteral("DESCRL"), column("Productos", "Descripcion1")},
-                    {QStringLiteral("MARCA"), column("Productos", "Marca")},
-                    {QStringLiteral("MEDIDAC"), column("Productos", "MedidaCompra")},
-                    {QStringLiteral("NEG"), column("Productos", "Permitir_Negativos")},
-                    {QStringLiteral("SAT"), column("Productos", "ClaveSAT")},
-                    {QStringLiteral("SMAX"), number},
-                    {QStringLiteral("SMIN"), number},
-                    {QStringLiteral("PUNTOR"), number},
-                    {QStringLiteral("BARRAS"), column("Presentaciones", "Codigo_Barras")},
-                    {QStringLiteral("COSTO"), number},
-                    {QStringLiteral("IVA"), number},
-                    {QStringLiteral("IEPS"), number}};
+    shape.inputs = {
+        {QStringLiteral("USO"), RecordBatch::columnType("Productos", "Clasif1")},
+        {QStringLiteral("GRUPO"), RecordBatch::columnType("Grupos", "Nombre")},
+        {QStringLiteral("CLAVE"), RecordBatch::columnType("Productos", "Clave_Producto")},
+        {QStringLiteral("DESCR"), RecordBatch::columnType("Productos", "Descripcion")},
+        {QStringLiteral("MEDIDA"), RecordBatch::columnType("Productos", "Medida")},
+        {QStringLiteral("UBIC"), RecordBatch::columnType("Productos", "Ubicacion")},
+        {QStringLiteral("TIPO"), RecordBatch::columnType("Productos", "Tipo_de_Producto")},
+        {QStringLiteral("DIVISION"), RecordBatch::columnType("Divisiones", "Nombre")},
+        {QStringLiteral("DESCRL"), RecordBatch::columnType("Productos", "Descripcion1")},
+        {QStringLiteral("MARCA"), RecordBatch::columnType("Productos", "Marca")},
+        {QStringLiteral("MEDIDAC"), RecordBatch::columnType("Productos", "MedidaCompra")},
+        {QStringLiteral("NEG"), RecordBatch::columnType("Productos", "Permitir_Negativos")},
+        {QStringLiteral("SAT"), RecordBatch::columnType("Productos", "ClaveSAT")},
+        {QStringLiteral("SMAX"), number},
+        {QStringLiteral("SMIN"), number},
+        {QStringLiteral("PUNTOR"), number},
+        {QStringLiteral("BARRAS"), RecordBatch::columnType("Presentaciones", "Codigo_Barras")},
+        {QStringLiteral("COSTO"), number},
+        {QStringLiteral("IVA"), number},
+        {QStringLiteral("IEPS"), number}};
     for (int w = 0; w < warehouses; ++w)
         shape.inputs.append({QStringLiteral("MOSTRAR%1").arg(w), QStringLiteral("BIGINT")});
     for (int l = 0; l < lists; ++l) {

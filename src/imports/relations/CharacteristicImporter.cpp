@@ -415,9 +415,8 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
     // the store finds each group by name as the look-up here finds it, and the rows are then
     // told apart in order as the statement-by-statement save tells them.
     RecordBatch::Shape shape;
-    shape.inputs = {
-        {QStringLiteral("CARAC"), QStringLiteral("INTEGER")},
-        {QStringLiteral("GRUPO"), QStringLiteral("TYPE OF COLUMN \"Grupos\".\"Nombre\"")}};
+    shape.inputs = {{QStringLiteral("CARAC"), QStringLiteral("INTEGER")},
+                    {QStringLiteral("GRUPO"), RecordBatch::columnType("Grupos", "Nombre")}};
     shape.outputs = {{QStringLiteral("G"), QStringLiteral("INTEGER")},
                      {QStringLiteral("FOUND"), QStringLiteral("SMALLINT")}};
     shape.body = QStringLiteral(R"({FOUND} = 0;

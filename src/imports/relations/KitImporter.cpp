@@ -212,7 +212,7 @@ SaveOutcome KitImporter::GuardarKits()
         // Across a network each statement costs a round trip: the rows go many to a statement,
         // the store finds the products and prices the component as the look-ups here do, and
         // the rows are then told apart in order as saveCurrent tells them.
-        const QString description = QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"");
+        const QString description = RecordBatch::columnType("Productos", "Descripcion");
         RecordBatch::Shape shape;
         shape.inputs = {{QStringLiteral("PRODUCTO"), description},
                         {QStringLiteral("KIT"), description},

@@ -203,12 +203,10 @@ SaveOutcome SupplierProductImporter::GuardarProvProd()
         // find them, and the rows are then told apart in order as saveCurrent tells them.
         RecordBatch::Shape shape;
         shape.inputs = {
-            {QStringLiteral("PROVEEDOR"),
-             QStringLiteral("TYPE OF COLUMN \"Proveedores\".\"Razon_Social\"")},
-            {QStringLiteral("PRODUCTO"),
-             QStringLiteral("TYPE OF COLUMN \"Productos\".\"Descripcion\"")},
-            {QStringLiteral("CLAVE"), QStringLiteral("TYPE OF COLUMN \"Proveedores_Productos\"."
-                                                     "\"Clav_Prod_Prov\"")}};
+            {QStringLiteral("PROVEEDOR"), RecordBatch::columnType("Proveedores", "Razon_Social")},
+            {QStringLiteral("PRODUCTO"), RecordBatch::columnType("Productos", "Descripcion")},
+            {QStringLiteral("CLAVE"),
+             RecordBatch::columnType("Proveedores_Productos", "Clav_Prod_Prov")}};
         for (int d = 0; d < 5; ++d)
             shape.inputs.append(
                 {QStringLiteral("DESC%1").arg(d), QStringLiteral("DOUBLE PRECISION")});
