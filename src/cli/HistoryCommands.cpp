@@ -55,18 +55,8 @@ int runHistorial(const QStringList& args)
         } else {
             QTextStream out(stdout);
             for (const JournalImport& entry : journal.list()) {
-                const QStringList fields{
-                    QString::number(entry.id),
-                    entry.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                    entry.shownKind(),
-                    entry.file,
-                    entry.user,
-                    QString::number(entry.saved),
-                    QString::number(entry.refused),
-                    QString::number(entry.rejected),
-                    entry.state};
                 QStringList escaped;
-                for (const QString& field : fields)
+                for (const QString& field : entry.fields())
                     escaped << VisibleText::escaped(field);
                 out << escaped.join(QLatin1Char('\t')) << '\n';
             }

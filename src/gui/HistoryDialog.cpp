@@ -67,15 +67,7 @@ void HistoryDialog::refresh()
     m_table->setRowCount(int(m_imports.size()));
     for (int row = 0; row < m_imports.size(); ++row) {
         const JournalImport& entry = m_imports.at(row);
-        const QStringList cells{QString::number(entry.id),
-                                entry.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                entry.shownKind(),
-                                entry.file,
-                                entry.user,
-                                QString::number(entry.saved),
-                                QString::number(entry.refused),
-                                QString::number(entry.rejected),
-                                entry.state};
+        const QStringList cells = entry.fields();
         for (int column = 0; column < cells.size(); ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }

@@ -169,6 +169,19 @@ QString JournalImport::shownKind() const
     return kind + QLatin1Char(' ') + step;
 }
 
+QStringList JournalImport::fields() const
+{
+    return {QString::number(id),
+            started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            shownKind(),
+            file,
+            user,
+            QString::number(saved),
+            QString::number(refused),
+            QString::number(rejected),
+            state};
+}
+
 ImportJournal::ImportJournal(StoreConnection& connection) : m_connection(connection) {}
 
 ImportJournal::~ImportJournal() = default;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ struct JournalImport
     // The kind as the history shows it: the tab's kind, then its step when it is not a Guardar;
     // for an undo, "deshacer" and the import it takes back.
     QString shownKind() const;
+    // id, start, shown kind, file, operator, saved, refused, rejected, state: the history's
+    // columns.
+    QStringList fields() const;
 };
 
 // The store's record of what each import wrote, so it can be listed and taken back. Two tables

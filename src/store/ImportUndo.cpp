@@ -204,6 +204,16 @@ bool ImportUndo::referenced(const Row& row)
     return select.exists();
 }
 
+ImportUndo::RowResult ImportUndo::notUndone(const Row& row, QString& reason)
+{
+    if (!exists(row)) {
+        reason = kRemoved;
+        return RowResult::Removed;
+    }
+    reason = kChanged;
+    return RowResult::Kept;
+}
+
 ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
 {
     if (referenced(row)) {
@@ -225,12 +235,7 @@ ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
     remove.bind(QStringLiteral(":pTx"), row.transaction).exec();
     if (remove.next() && !remove.value(0).isNull())
         return RowResult::Done;
-    if (!exists(row)) {
-        reason = kRemoved;
-        return RowResult::Removed;
-    }
-    reason = kChanged;
-    return RowResult::Kept;
+    return notUndone(row, reason);
 }
 
 ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
@@ -278,12 +283,7 @@ ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
     });
     if (run(sameValues))
         return RowResult::Done;
-    if (!exists(row)) {
-        reason = kRemoved;
-        return RowResult::Removed;
-    }
-    reason = kChanged;
-    return RowResult::Kept;
+    return notUndone(row, reason);
 }
 
 ImportUndo::RowResult ImportUndo::undoRow(const Row& row, QString& reason)

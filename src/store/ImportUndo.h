@@ -89,6 +89,8 @@ private:
     RowResult undoRow(const Row& row, QString& reason);
     RowResult deleteRow(const Row& row, QString& reason);
     RowResult restoreRow(const Row& row, QString& reason);
+    // Why a row the undo did not reach stays: gone already, or written since.
+    RowResult notUndone(const Row& row, QString& reason);
     // Whether the row still exists; reads it by its journal key.
     bool exists(const Row& row);
     // Whether rows of other tables refer to the row (its record's own rows are gone by then).

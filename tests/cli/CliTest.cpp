@@ -3,6 +3,7 @@
 #include "RejectedRowsFile.h"
 #include "Sheet.h"
 #include "StoreConnection.h"
+#include "StoreSnapshot.h"
 #include "StoreStatement.h"
 #include "WorkbookWriter.h"
 
@@ -55,34 +56,7 @@ class CliTest : public QObject
     }
 
     // Every row of every table of the store, sorted, read on a connection of its own.
-    static QStringList snapshot(const QString& database)
-    {
-        StoreConnection connection;
-        connection.open(database);
-        StoreStatement tables(
-            connection, QStringLiteral("select trim(r.rdb$relation_name) from rdb$relations r "
-                                       "where r.rdb$system_flag = 0 order by 1"));
-        QStringList names;
-        tables.exec();
-        while (tables.next())
-            names << tables.text(0);
-        QStringList rows;
-        for (const QString& name : std::as_const(names)) {
-            StoreStatement select(connection,
-                                  QStringLiteral("select * from ") + quoteIdentifier(name));
-            select.exec();
-            QStringList tableRows;
-            while (select.next()) {
-                QStringList values;
-                for (int column = 0; column < select.columnCount(); ++column)
-                    values << select.text(column);
-                tableRows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-            tableRows.sort();
-            rows << tableRows;
-        }
-        return rows;
-    }
+    static QStringList snapshot(const QString& database) { return storeSnapshot(database); }
 
     // A demo store in dir and a products workbook of `rows` new products for its layout (two
     // price lists, two warehouses); the database's path.
