@@ -166,12 +166,30 @@ RecordBatch::Shape costShape(int lists)
         shape.inputs.append({QStringLiteral("PRECIO%1").arg(k), number});
         shape.inputs.append({QStringLiteral("UTIL%1").arg(k), number});
     }
-    // The product and cost row updated, for what the caller keeps of each record.
+    // The product and cost row updated, for what the caller keeps of each record, and the
+    // values the updates replace, for the import's journal: the cost row's (CA, CI, CE) and,
+    // per list, its price row's key and values (PARTk, PVk, FUk).
+    const auto columnOf = [](const char* table, const char* name) {
+        return QStringLiteral("TYPE OF COLUMN \"%1\".\"%2\"")
+            .arg(QLatin1String(table), QLatin1String(name));
+    };
     shape.outputs = {{QStringLiteral("STATUS"), QStringLiteral("SMALLINT")},
                      {QStringLiteral("PRODUCTO"), QStringLiteral("INTEGER")},
-                     {QStringLiteral("CLAVECOSTO"), QStringLiteral("INTEGER")}};
+                     {QStringLiteral("CLAVECOSTO"), QStringLiteral("INTEGER")},
+                     {QStringLiteral("CA"), columnOf("Costos", "Costo_Actual")},
+                     {QStringLiteral("CI"), columnOf("Costos", "Iva")},
+                     {QStringLiteral("CE"), columnOf("Costos", "Ieps")}};
+    for (int k = 0; k < lists; ++k) {
+        shape.outputs.append({QStringLiteral("PART%1").arg(k), QStringLiteral("INTEGER")});
+        shape.outputs.append(
+            {QStringLiteral("PV%1").arg(k), columnOf("Costo_Precio", "Precio_Venta")});
+        shape.outputs.append(
+            {QStringLiteral("FU%1").arg(k), columnOf("Costo_Precio", "Factor_utilidad")});
+    }
     shape.locals = QStringLiteral("DECLARE N INTEGER;\nDECLARE P INTEGER;\nDECLARE C INTEGER;");
-    QString body = QStringLiteral(R"({STATUS} = 0;
+    // A product with several cost rows, or a list with several price rows, is refused here and
+    // saved alone, which journals every row it updates.
+    QString body = QStringLiteral(R"({STATUS} = 0; {CA} = NULL; {CI} = NULL; {CE} = NULL;
 SELECT COUNT(*), MAX(x."Producto") FROM (SELECT FIRST 2 a."Producto" FROM "Productos" a
   WHERE a."Descripcion" = :{DESCR}) x INTO N, P;
 IF (N = 0) THEN {STATUS} = 1;
@@ -182,13 +200,22 @@ ELSE BEGIN
   {CLAVECOSTO} = C;
   IF (C <= 0) THEN {STATUS} = 3;
   ELSE BEGIN
+    IF ((SELECT COUNT(*) FROM "Costos" c WHERE c."Producto" = :P) > 1) THEN {refuse}
+    SELECT c."Costo_Actual", c."Iva", c."Ieps" FROM "Costos" c WHERE c."Producto" = :P
+      INTO {CA}, {CI}, {CE};
     UPDATE "Costos" c SET c."Costo_Actual" = :{COSTO}, c."Iva" = :{IVA}, c."Ieps" = :{IEPS}
       WHERE c."Producto" = :P;
 )");
     for (int k = 0; k < lists; ++k)
-        body += QStringLiteral(R"(    IF ({HAY%1} = 1) THEN
+        body += QStringLiteral(R"(    {PART%1} = NULL; {PV%1} = NULL; {FU%1} = NULL;
+    IF ({HAY%1} = 1) THEN BEGIN
+      IF ((SELECT COUNT(*) FROM "Costo_Precio" cp WHERE cp."Precio" = :{LISTA%1}
+          AND cp."Costo" = :C) > 1) THEN {refuse}
+      SELECT cp."Partida", cp."Precio_Venta", cp."Factor_utilidad" FROM "Costo_Precio" cp
+        WHERE cp."Precio" = :{LISTA%1} AND cp."Costo" = :C INTO {PART%1}, {PV%1}, {FU%1};
       UPDATE "Costo_Precio" cp SET cp."Precio_Venta" = :{PRECIO%1},
         cp."Factor_utilidad" = :{UTIL%1} WHERE cp."Precio" = :{LISTA%1} AND cp."Costo" = :C;
+    END
 )")
                     .arg(k);
     shape.body = body + QStringLiteral("  END\nEND\n");
@@ -227,8 +254,10 @@ void CostSaver::saveBatched(Statements& statements, SaveOutcome& outcome)
             nullptr, "No existe el producto con la descripcion: ",
             "Hay varios productos con la descripcion: ", "El producto no tiene costo: "};
         const int status = batch.output(k, 0).toInt();
-        if (status <= 0 || status > 3)
+        if (status <= 0 || status > 3) {
+            journalBatched(batch, k, statements.journal);
             return ImportStore::RowOutcome::Saved;
+        }
         m_rejections.logCurrent(staged, ImportStep::Guardar,
                                 QString::fromLatin1(skipped[status]) + staged.text(Descripcion),
                                 module, procedure);
@@ -243,6 +272,31 @@ void CostSaver::saveBatched(Statements& statements, SaveOutcome& outcome)
                                                     : ImportStore::RowOutcome::Refused;
         },
         &batched);
+}
+
+void CostSaver::journalBatched(const RecordBatch& batch, int k, ImportJournal& journal)
+{
+    if (!journal.isRecording())
+        return;
+    StagingTable& staged = m_session.FDMActuCosto;
+    const double costo = staged.number(Costo);
+    const int iva = staged.integer(Iva);
+    const double ieps = staged.number(Ieps);
+    journal.updated("Costos", {{"Costo", batch.output(k, 2).toInt()}},
+                    {{"Costo_Actual", batch.output(k, 3), costo},
+                     {"Iva", batch.output(k, 4), double(iva)},
+                     {"Ieps", batch.output(k, 5), ieps}});
+    const QList<PriceList>& lists = m_session.FDQPrecios;
+    for (int l = 0; l < lists.size(); ++l) {
+        const double price = staged.number(priceField(l));
+        const QVariant partida = batch.output(k, 6 + 3 * l);
+        if (std::isnan(price) || partida.isNull())
+            continue;
+        journal.updated("Costo_Precio", {{"Partida", partida.toInt()}},
+                        {{"Precio_Venta", batch.output(k, 7 + 3 * l), price},
+                         {"Factor_utilidad", batch.output(k, 8 + 3 * l),
+                          CalculaUtilidad(costo, price, ieps, iva, m_session.iTipoMargen)}});
+    }
 }
 
 void CostSaver::skipCurrent(const QString& text, SaveOutcome& outcome)

@@ -2,7 +2,9 @@
 
 #include "Importer.h"
 
+class ImportJournal;
 class ImportSession;
+class RecordBatch;
 class Rejections;
 class StagingTable;
 class StoreStatement;
@@ -36,6 +38,8 @@ private:
     bool updateCurrent(Statements& statements, SaveOutcome& outcome);
     // The rows many to a statement (RecordBatch), as updateCurrent would update them.
     void saveBatched(Statements& statements, SaveOutcome& outcome);
+    // Journals the updates a batch made for its record k, as updateCurrent journals its own.
+    void journalBatched(const RecordBatch& batch, int k, ImportJournal& journal);
     void skipCurrent(const QString& text, SaveOutcome& outcome);
 
     ImportSession& m_session;

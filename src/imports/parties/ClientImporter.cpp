@@ -213,7 +213,11 @@ void ClientImporter::BuscaZona()
     ImportStore::saveNames(
         zones, groups, batch ? &*batch : nullptr,
         [](const QString& name) { return QList<QVariant>{name}; }, alone,
-        [&](int, const QString&) { groups.endRecord(); });
+        [&](int k, const QString& name) {
+            if (batch->output(k, 0).toInt() == 0)
+                m_session.FDCConexion.journal().inserted("Zonas", {{"Nombre", name}});
+            groups.endRecord();
+        });
     groups.finish();
     zones.first();
 }
@@ -318,7 +322,10 @@ SaveOutcome ClientImporter::GuardarClientes()
                                 row.text(QStringLiteral("Razon Social")),
                             QStringLiteral("GuardarClientes")))
             return ImportStore::RowOutcome::Dropped;
-        m_largestClient = std::max(m_largestClient, batch.output(k, 0).toInt());
+        const int client = batch.output(k, 0).toInt();
+        m_largestClient = std::max(m_largestClient, client);
+        if (client > 0 && batch.output(k, 1).toInt() == 0)
+            m_session.FDCConexion.journal().inserted("Clientes", {{"Cliente", client}});
         return ImportStore::RowOutcome::Saved;
     };
     const ImportStore::BatchedRows batched{batch, values, taken,

@@ -172,8 +172,12 @@ VALUES (
                                row.text(QStringLiteral("AreaTrabajo")),
                                row.integer(QStringLiteral("Edad"))};
     };
-    const ImportStore::BatchedRows batched{
-        batch, values, [](int) { return ImportStore::RowOutcome::Saved; }, {}};
+    const auto taken = [&](int) {
+        m_session.FDCConexion.journal().inserted(
+            "Empleados", {{"Usuario", row.text(QStringLiteral("Usuario"))}});
+        return ImportStore::RowOutcome::Saved;
+    };
+    const ImportStore::BatchedRows batched{batch, values, taken, {}};
     return saveRows(alone, &batched);
 }
 

@@ -213,9 +213,13 @@ SaveOutcome SupplierImporter::GuardarProveedores()
         return values;
     };
     const auto taken = [&](int k) {
-        if (batch.output(k, 0).toInt() != 1)
-            return ImportStore::RowOutcome::Saved;
         const QString razonSocial = row.text(QStringLiteral("RazonSocial"));
+        if (batch.output(k, 0).toInt() != 1) {
+            m_session.FDCConexion.journal().inserted(
+                "Proveedores",
+                {{"Razon_Social", razonSocial}, {"RFC", row.text(QStringLiteral("RFC"))}});
+            return ImportStore::RowOutcome::Saved;
+        }
         droppedAsStored(batch.output(k, 1).toString() == razonSocial
                             ? QStringLiteral("Ya existe el proveedor con la razon social: ") +
                                   razonSocial

@@ -121,7 +121,10 @@ void CatalogueVerifier::BuscaGrupo()
         },
         alone,
         [&](int k, const QString&) {
-            highestKey = std::max(highestKey, batch->output(k, 0).toInt());
+            const int created = batch->output(k, 0).toInt();
+            highestKey = std::max(highestKey, created);
+            if (created > 0)
+                m_session.FDCConexion.journal().inserted("Grupos", {{"Grupo", created}});
             groups.endRecord();
         });
     groups.finish();
@@ -165,7 +168,11 @@ void CatalogueVerifier::BuscaDivision()
     ImportStore::saveNames(
         names, groups, batch ? &*batch : nullptr,
         [](const QString& name) { return QList<QVariant>{name}; }, alone,
-        [&](int, const QString&) { groups.endRecord(); });
+        [&](int k, const QString& name) {
+            if (batch->output(k, 0).toInt() == 0)
+                m_session.FDCConexion.journal().inserted("Divisiones", {{"Nombre", name}});
+            groups.endRecord();
+        });
     groups.finish();
 }
 
@@ -206,7 +213,11 @@ void CatalogueVerifier::BuscaMarca()
     ImportStore::saveNames(
         names, groups, batch ? &*batch : nullptr,
         [](const QString& name) { return QList<QVariant>{name}; }, alone,
-        [&](int, const QString&) { groups.endRecord(); });
+        [&](int k, const QString& name) {
+            if (batch->output(k, 0).toInt() == 0)
+                m_session.FDCConexion.journal().inserted("Marcas", {{"Marca", name}});
+            groups.endRecord();
+        });
     groups.finish();
 }
 
@@ -279,6 +290,8 @@ void CatalogueVerifier::BuscaUbicacion()
                 continue;
             }
             known.insert(location);
+            if (batch->output(k, 0).toInt() == 0)
+                m_session.FDCConexion.journal().inserted("Ubicaciones", {{"Ubicacion", location}});
             groups.endRecord();
         }
         groups.releaseCommit();

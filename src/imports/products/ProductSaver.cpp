@@ -152,9 +152,11 @@ RecordBatch::Shape productShape(int warehouses, int lists)
         shape.inputs.append({QStringLiteral("PRECIO%1").arg(l), number});
         shape.inputs.append({QStringLiteral("RANGO%1").arg(l), number});
     }
+    // CK: the cost row's key, which the journal names its price rows by.
     shape.outputs = {{QStringLiteral("ID"), QStringLiteral("INTEGER")},
                      {QStringLiteral("F"),
-                      QStringLiteral("VARCHAR(%1)").arg(std::max(1, warehouses + 2 + lists))}};
+                      QStringLiteral("VARCHAR(%1)").arg(std::max(1, warehouses + 2 + lists))},
+                     {QStringLiteral("CK"), QStringLiteral("INTEGER")}};
     shape.locals = QStringLiteral("DECLARE G INTEGER;\nDECLARE D INTEGER;\nDECLARE C INTEGER;");
 
     // The checks of the statement-by-statement save, made where the rows are.
@@ -164,7 +166,7 @@ RecordBatch::Shape productShape(int warehouses, int lists)
                insert + QStringLiteral(";\nEND\n");
     };
     QString body = QStringLiteral(
-        "G = NULL; D = NULL; C = NULL; {F} = '';\n"
+        "G = NULL; D = NULL; C = NULL; {F} = ''; {CK} = NULL;\n"
         "SELECT FIRST 1 a.\"Grupo\" FROM \"Grupos\" a WHERE a.\"Nombre\" = :{GRUPO} INTO G;\n"
         "SELECT FIRST 1 a.\"Division\" FROM \"Divisiones\" a WHERE a.\"Nombre\" = :{DIVISION} "
         "INTO D;\n"
@@ -210,7 +212,8 @@ RecordBatch::Shape productShape(int warehouses, int lists)
         // Without a cost row the price rows have nothing to hang on.
         body += QStringLiteral("SELECT FIRST 1 c.\"Costo\" FROM \"Costos\" c WHERE "
                                "c.\"Producto\" = :{ID} INTO C;\n"
-                               "IF (COALESCE(C, 0) <= 0) THEN {refuse}\n");
+                               "IF (COALESCE(C, 0) <= 0) THEN {refuse}\n"
+                               "{CK} = C;\n");
     }
     for (int l = 0; l < lists; ++l) {
         const QString lista = QStringLiteral(":{LISTA%1}").arg(l);
@@ -603,26 +606,40 @@ SaveOutcome ProductSaver::BuscaProducto()
         shared << list.precio;
     batch.setShared(shared);
     // Rows found already there (another program's, a trigger's) are logged as the
-    // statement-by-statement save logs them, in the same order.
+    // statement-by-statement save logs them, in the same order; the rows the block inserted are
+    // journaled as that save journals them.
     const auto taken = [&](int k) {
-        const QString idText = QString::number(batch.output(k, 0).toInt());
+        const int id = batch.output(k, 0).toInt();
+        const QString idText = QString::number(id);
         const QString found = batch.output(k, 1).toString();
+        const int cost = batch.output(k, 2).toInt();
+        if (id <= 0)
+            return ImportStore::RowOutcome::Saved;
+        journal.inserted("Productos", {{"Producto", id}});
         int check = 0;
         const auto existed = [&] { return found.mid(check++, 1) == QLatin1String("1"); };
         for (const Warehouse& warehouse : warehouses) {
             if (existed())
                 logExisting(QStringLiteral("Ya existe la existencia del producto: ") + idText +
                             QStringLiteral(" en el almacen ") + QString::number(warehouse.almacen));
+            else
+                journal.inserted("Existencias", {{"Producto", id}, {"Almacen", warehouse.almacen}});
         }
         if (existed())
             logExisting(QStringLiteral("Ya existe la presentacion del producto: ") + idText +
                         QStringLiteral(" con la unidad ") + staged.text(Medida));
+        else
+            journal.inserted("Presentaciones", {{"Producto", id}, {"Unidad", staged.text(Medida)}});
         if (existed())
             logExisting(QStringLiteral("Ya existe el costo del producto: ") + idText);
+        else
+            journal.inserted("Costos", {{"Producto", id}});
         for (const PriceColumns& list : priceLists) {
             if (existed())
                 logExisting(QStringLiteral("Ya existe el costo precio del producto: ") + idText +
                             QStringLiteral(" del precio: ") + QString::number(list.precio));
+            else
+                journal.inserted("Costo_Precio", {{"Costo", cost}, {"Precio", list.precio}});
         }
         return ImportStore::RowOutcome::Saved;
     };

@@ -371,7 +371,13 @@ SaveOutcome CharacteristicImporter::BuscarCaracteristicas()
             links.insert(link);
             if (m_verifyCauses.remove(staged.sourceRow()) > 0)
                 m_rejections.forget(ImportStep::Verificar, {staged.sourceRow()});
-            return *storeLinked ? alreadyLinked() : RowOutcome::Saved;
+            if (*storeLinked)
+                return alreadyLinked();
+            // The block linked the group it found.
+            connection.journal().inserted(
+                "Caracteristicas_Grupo",
+                {{"Caracteristica", idCaracteristica}, {"Grupo", storeGroup.value_or(idGrupo)}});
+            return RowOutcome::Saved;
         }
         StoreStatement& insert = m_statements.get(kInsertLink);
         insert.bind(QStringLiteral(":pCarac"), idCaracteristica)

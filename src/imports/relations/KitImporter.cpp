@@ -255,6 +255,10 @@ END
             if (!toBeWritten(iProducto, iKit))
                 return ImportStore::RowOutcome::Refused;
             m_compositions.insert(pairKey(iKit, iProducto));
+            // The row the block wrote, under the keys it found.
+            m_session.FDCConexion.journal().inserted(
+                "Kits",
+                {{"Kit", batch->output(k, 1).toInt()}, {"Producto", batch->output(k, 0).toInt()}});
             return ImportStore::RowOutcome::Saved;
         };
         batched.emplace(ImportStore::BatchedRows{*batch, values, taken, {}});

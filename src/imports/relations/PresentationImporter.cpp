@@ -337,6 +337,9 @@ END
         if (stored.contains(key) || batch.output(k, 0).toInt() == 1)
             return found(producto, unidad, codigo);
         stored.insert(key);
+        m_session.FDCConexion.journal().inserted(
+            "Presentaciones",
+            {{"Producto", iProducto}, {"Unidad", unidad}, {"Codigo_Barras", codigo}});
         return RowOutcome::Saved;
     };
     const ImportStore::BatchedRows batched{batch, values, taken, {}};

@@ -251,6 +251,8 @@ IF ({V} > 0 AND {P} > 0 AND NOT EXISTS(SELECT 1 FROM "Proveedores_Productos" pp
                 return ImportStore::RowOutcome::Refused;
             }
             m_links.insert(pairKey(iProv, iProd));
+            m_session.FDCConexion.journal().inserted(
+                "Proveedores_Productos", {{"Proveedor", supplier}, {"Producto", product}});
             return ImportStore::RowOutcome::Saved;
         };
         batched.emplace(ImportStore::BatchedRows{*batch, values, taken, {}});
