@@ -163,7 +163,8 @@ private Q_SLOTS:
                         "where c.\"Producto\" = p.\"Producto\") <> 2)"),
                  0);
         QVERIFY(todaysLog(dir.path())
-                    .contains(report.captured(0).trimmed() + " ==> FUPrincipal ==>BBGuardarClick"));
+                    .contains(report.captured(0).section('\n', 1, 1) +
+                              " ==> FUPrincipal ==>BBGuardarClick"));
     }
 
     // Outside a save or verification (here Buscar) a signal ends the program at once, also after
