@@ -49,8 +49,10 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
     auto* history = new QPushButton(QStringLiteral("Historial"), m_pages);
     history->setObjectName(QStringLiteral("historyButton"));
     m_pages->setCornerWidget(history);
-    connect(history, &QPushButton::clicked, this,
-            [this] { HistoryDialog(m_session, this).exec(); });
+    connect(history, &QPushButton::clicked, this, [this] {
+        if (!anyHandlerRunning()) // an undo must not run inside a step's record groups
+            HistoryDialog(m_session, this).exec();
+    });
     m_bar = new QProgressBar(background);
     m_bar->setObjectName(QStringLiteral("pbBarra"));
     m_bar->setFixedHeight(24);

@@ -143,6 +143,8 @@ void StoreConnection::Desconectar()
         isc_rollback_transaction(status, &m_groupTransaction);
     }
     m_groupTransaction = 0;
+    if (m_journal)
+        m_journal->groupRolledBack(); // its rows went with the transaction
     m_pending.clear();
     m_groupRecords = 0;
     m_groupSaved = 0;
