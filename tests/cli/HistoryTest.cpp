@@ -39,6 +39,23 @@ class HistoryTest : public QObject
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
+    // The rows a query reads, each its values joined by '|', prefixed and sorted.
+    static QStringList sortedRows(StoreConnection& connection, const QString& sql,
+                                  const QString& prefix = QString())
+    {
+        StoreStatement select(connection, sql);
+        select.exec();
+        QStringList rows;
+        while (select.next()) {
+            QStringList values;
+            for (int column = 0; column < select.columnCount(); ++column)
+                values << select.text(column);
+            rows << prefix + values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    }
+
     // Every row of every table of the point-of-sale schema (the journal's own excepted),
     // sorted, read on a connection of its own.
     static QStringList snapshot(const QString& database)
@@ -55,20 +72,9 @@ class HistoryTest : public QObject
         while (tables.next())
             names << tables.text(0);
         QStringList rows;
-        for (const QString& name : std::as_const(names)) {
-            StoreStatement select(connection,
-                                  QStringLiteral("select * from ") + quoteIdentifier(name));
-            select.exec();
-            QStringList tableRows;
-            while (select.next()) {
-                QStringList values;
-                for (int column = 0; column < select.columnCount(); ++column)
-                    values << select.text(column);
-                tableRows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-            tableRows.sort();
-            rows << tableRows;
-        }
+        for (const QString& name : std::as_const(names))
+            rows << sortedRows(connection, QStringLiteral("select * from ") + quoteIdentifier(name),
+                               name + QLatin1Char(':'));
         return rows;
     }
 
@@ -77,19 +83,9 @@ class HistoryTest : public QObject
     {
         StoreConnection connection;
         connection.open(database);
-        StoreStatement select(connection,
-                              QStringLiteral("select IMPORTACION, TABLA, LLAVE, ACCION, "
-                                             "cast(CAMBIOS as varchar(8000)) from TREVASOL_FILAS"));
-        select.exec();
-        QStringList rows;
-        while (select.next()) {
-            QStringList values;
-            for (int column = 0; column < select.columnCount(); ++column)
-                values << select.text(column);
-            rows << values.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
+        return sortedRows(connection,
+                          QStringLiteral("select IMPORTACION, TABLA, LLAVE, ACCION, "
+                                         "cast(CAMBIOS as varchar(8000)) from TREVASOL_FILAS"));
     }
 
     // The workbook a row of anImportAndItsUndoLeaveEveryTableAsBefore imports.
