@@ -26,8 +26,9 @@ constexpr int kBlockChangesWidth = 1000;
 // A row with more changes goes alone; longer still, the store refuses its group.
 constexpr int kLongChangesWidth = 8000;
 // The batched insert's sizes, largest first: a group's rows go in as few statements as these
-// make up.
-constexpr int kBlockSizes[] = {16, 4, 1};
+// make up. A batched save journals several rows per record, so the largest matters across a
+// network; 32 rows of the widest texts make about 50 KB, within a message's 64 KB.
+constexpr int kBlockSizes[] = {32, 16, 4, 1};
 
 const char* const kCreateImports =
     "create table TREVASOL_IMPORTACIONES ("

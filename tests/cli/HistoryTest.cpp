@@ -26,9 +26,12 @@ class HistoryTest : public QObject
         QString err;
     };
 
-    static Run cli(const QTemporaryDir& dir, const QStringList& args)
+    static Run
+    cli(const QTemporaryDir& dir, const QStringList& args,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(TREVASOL_CLI), QStringList{"--carpeta", dir.path()} + args);
         p.closeWriteChannel();
         if (!p.waitForFinished(300000))
@@ -38,6 +41,42 @@ class HistoryTest : public QObject
     }
 
     static QStringList snapshot(const QString& database) { return storeSnapshot(database); }
+
+    // The rows a query reads, each its values joined by '|', prefixed and sorted.
+    static QStringList sortedRows(StoreConnection& connection, const QString& sql,
+                                  const QString& prefix = QString())
+    {
+        StoreStatement select(connection, sql);
+        select.exec();
+        QStringList rows;
+        while (select.next()) {
+            QStringList values;
+            for (int column = 0; column < select.columnCount(); ++column)
+                values << select.text(column);
+            rows << prefix + values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    }
+
+    // The journal's rows, each "import|table|key|action|changes", sorted.
+    static QStringList journalRows(const QString& database)
+    {
+        StoreConnection connection;
+        connection.open(database);
+        return sortedRows(connection,
+                          QStringLiteral("select IMPORTACION, TABLA, LLAVE, ACCION, "
+                                         "cast(CAMBIOS as varchar(8000)) from TREVASOL_FILAS"));
+    }
+
+    // The workbook a row of anImportAndItsUndoLeaveEveryTableAsBefore imports.
+    static QString workbookOf(const QTemporaryDir& dir, const QString& kind, int editedColumn,
+                              const QString& value)
+    {
+        return kind == QLatin1String("costos") ? raisedCosts(dir)
+               : editedColumn > 0              ? editedTemplate(dir, kind, editedColumn, value)
+                                               : templateOf(dir, kind);
+    }
 
     static int scalar(const QString& database, const QString& sql)
     {
@@ -176,9 +215,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString database = demo(dir);
         QVERIFY(!database.isEmpty());
-        const QString workbook = kind == QLatin1String("costos") ? raisedCosts(dir)
-                                 : editedColumn > 0 ? editedTemplate(dir, kind, editedColumn, value)
-                                                    : templateOf(dir, kind);
+        const QString workbook = workbookOf(dir, kind, editedColumn, value);
         const QStringList before = snapshot(database);
 
         const Run imported = cli(dir, QStringList{"importar", kind, workbook} + steps);
@@ -196,6 +233,38 @@ private Q_SLOTS:
         const Run again = cli(dir, {"deshacer", listed.first().first()});
         QCOMPARE(again.status, 2);
         QCOMPARE(history(dir).value(listed.size()).value(8), QString("deshecha"));
+    }
+
+    // Records saved many to a statement are journaled as those saved one statement at a time:
+    // the same rows, keys and values before and after.
+    void batchedAndSingleSavesJournalAlike_data()
+    {
+        anImportAndItsUndoLeaveEveryTableAsBefore_data();
+    }
+    void batchedAndSingleSavesJournalAlike()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, steps);
+        QFETCH(int, editedColumn);
+        QFETCH(QString, value);
+        QProcessEnvironment single = QProcessEnvironment::systemEnvironment();
+        single.insert(QStringLiteral("TREVASOL_LOTES"), QStringLiteral("0"));
+        QProcessEnvironment batched = QProcessEnvironment::systemEnvironment();
+        batched.remove(QStringLiteral("TREVASOL_LOTES"));
+        QStringList journals[2];
+        int index = 0;
+        for (const QProcessEnvironment& environment : {single, batched}) {
+            QTemporaryDir dir;
+            const QString database = demo(dir);
+            QVERIFY(!database.isEmpty());
+            const QString workbook = workbookOf(dir, kind, editedColumn, value);
+            const Run imported =
+                cli(dir, QStringList{"importar", kind, workbook} + steps, environment);
+            QVERIFY2(imported.status == 0, qPrintable(imported.err));
+            journals[index++] = journalRows(database);
+        }
+        QVERIFY(!journals[0].isEmpty());
+        QCOMPARE(journals[1], journals[0]);
     }
 
     // historial lists newest first, one tab-separated line each; an unknown id is refused.
