@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -45,10 +46,11 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
                 close();
         });
     }
-    // The import history, beside the tabs.
-    auto* history = new QPushButton(QStringLiteral("Historial"), m_pages);
+    // The import history, at the end of the progress bar's row: beside the tabs it would
+    // hide the last tab's caption behind scroll arrows.
+    auto* history = new QPushButton(QStringLiteral("Historial"), background);
     history->setObjectName(QStringLiteral("historyButton"));
-    m_pages->setCornerWidget(history);
+    history->setFixedHeight(24);
     connect(history, &QPushButton::clicked, this, [this] {
         if (!anyHandlerRunning()) // an undo must not run inside a step's record groups
             HistoryDialog(m_session, this).exec();
@@ -63,7 +65,11 @@ MainWindow::MainWindow(ImportSession& session, QWidget* parent)
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addWidget(m_pages, 1);
-    inner->addWidget(m_bar);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(0);
+    bottom->addWidget(m_bar, 1);
+    bottom->addWidget(history);
+    inner->addLayout(bottom);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(background);
