@@ -13,7 +13,7 @@ constexpr int usageStatus = 2;
 const char usage[] =
     "uso: trevasol [--carpeta DIR]\n"
     "     trevasol --help | --version\n"
-    "Abre la ventana de importacion.\n"
+    "Abre la ventana de importación.\n"
     "  --carpeta DIR  carpeta de zentaflo.ini, las plantillas y LogTrevasol. Sin ella se usa\n"
     "                 la carpeta del programa si se puede escribir en ella; si no,\n"
     "                 $XDG_CONFIG_HOME/trevasol, $XDG_DATA_HOME/trevasol y la carpeta de\n"

@@ -46,7 +46,7 @@ int runHistorial(const QStringList& args)
         if (day.isValid()) {
             const int forgotten = journal.forgetBefore(day);
             const QString text =
-                QStringLiteral("Se olvidaron %1 importaciones anteriores al %2; ya no se pueden "
+                QStringLiteral("Se olvidaron %1 importaciónes anteriores al %2; ya no se pueden "
                                "deshacer.")
                     .arg(forgotten)
                     .arg(day.toString(Qt::ISODate));
@@ -78,7 +78,7 @@ int runDeshacer(const QStringList& args)
     bool numeric = false;
     const int id = parsed.words.size() == 1 ? parsed.words.first().toInt(&numeric) : 0;
     if (!numeric || id <= 0)
-        return usageError(QStringLiteral("deshacer necesita el ID de una importacion"));
+        return usageError(QStringLiteral("deshacer necesita el ID de una importación"));
     const bool simulate = parsed.flags.contains(simulateFlag);
 
     ImportSession session;
@@ -96,18 +96,18 @@ int runDeshacer(const QStringList& args)
     try {
         switch (undo.undo().load()) {
         case ImportUndo::Status::Unknown:
-            sayLine(QStringLiteral("No hay en el historial una importacion %1 que se pueda "
+            sayLine(QStringLiteral("No hay en el historial una importación %1 que se pueda "
                                    "deshacer.")
                         .arg(id));
             return finish(CliExit::usage);
         case ImportUndo::Status::NothingLeft:
-            sayLine(QStringLiteral("La importacion %1 ya se deshizo por completo.").arg(id));
+            sayLine(QStringLiteral("La importación %1 ya se deshizo por completo.").arg(id));
             return finish(CliExit::usage);
         case ImportUndo::Status::Ready:
             break;
         }
         const JournalImport& entry = undo.undo().entry();
-        sayLine(QStringLiteral("Deshacer la importacion %1 (%2, %3): %4")
+        sayLine(QStringLiteral("Deshacer la importación %1 (%2, %3): %4")
                     .arg(id)
                     .arg(entry.shownKind(), entry.file,
                          ImportUndo::describe(undo.undo().countsPerTable())));
@@ -121,14 +121,16 @@ int runDeshacer(const QStringList& args)
         printError(e);
         return finish(CliExit::failed);
     }
+    // A dry run says so in what it prints, as in its log lines.
+    const QString marker = simulate ? QStringLiteral("[SIMULACION] ") : QString();
     for (const KeptRow& row : undo.undo().kept())
-        sayLine(QStringLiteral("Se conserva: ") + UndoRun::describe(row));
+        sayLine(marker + QStringLiteral("Se conserva: ") + UndoRun::describe(row));
     if (!undo.keptWorkbook().isEmpty())
         sayLine(QStringLiteral("Las filas conservadas se escribieron en: ") + undo.keptWorkbook());
-    sayLine(undo.summary());
+    sayLine(marker + undo.summary());
     if (undo.undo().stopped()) {
         sayLine(QStringLiteral("Se detuvo a peticion del usuario; otro deshacer de la "
-                               "importacion %1 termina lo que falta.")
+                               "importación %1 termina lo que falta.")
                     .arg(id));
         return finish(CliExit::signalBase + StopRequest::signal());
     }

@@ -108,13 +108,13 @@ void HistoryDialog::undoSelected()
         if (undo.undo().load() != ImportUndo::Status::Ready) {
             MessageBox::show(
                 this, QStringLiteral("Historial"),
-                QStringLiteral("La importacion %1 ya se deshizo por completo.").arg(id),
+                QStringLiteral("La importación %1 ya se deshizo por completo.").arg(id),
                 QMessageBox::Information, QMessageBox::Ok);
             refresh();
             return;
         }
         const QString question =
-            QStringLiteral("Se deshara la importacion %1 (%2, %3): %4. ¿Desea continuar?")
+            QStringLiteral("Se deshará la importación %1 (%2, %3): %4. ¿Desea continuar?")
                 .arg(id)
                 .arg(entry->shownKind(), entry->file,
                      ImportUndo::describe(undo.undo().countsPerTable()));

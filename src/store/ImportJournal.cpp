@@ -255,7 +255,7 @@ bool ImportJournal::ensureTables()
     } catch (const StoreError& error) {
         if (error.connectionLost())
             throw;
-        Bitacora(QStringLiteral("No se pudo crear el historial de importaciones: ") +
+        Bitacora(QStringLiteral("No se pudo crear el historial de importaciónes: ") +
                      error.className() + QLatin1Char(' ') + error.message(),
                  kModule, kProcedure);
         m_tablesChecked = false;
@@ -367,7 +367,7 @@ void ImportJournal::insertImportRow()
     insert.exec();
     m_importId = insert.next() ? insert.value(0).toInt() : 0;
     if (m_importId <= 0)
-        throw StoreError(QStringLiteral("No se pudo registrar la importacion en el historial"));
+        throw StoreError(QStringLiteral("No se pudo registrar la importación en el historial"));
 }
 
 namespace {
@@ -502,7 +502,7 @@ void ImportJournal::finish(int saved, int refused, int rejected, const QString& 
             .bind(QStringLiteral(":pId"), m_importId)
             .exec();
     } catch (const StoreError& error) {
-        Bitacora(QStringLiteral("No se pudo cerrar la importacion en el historial: ") +
+        Bitacora(QStringLiteral("No se pudo cerrar la importación en el historial: ") +
                      error.className() + QLatin1Char(' ') + error.message(),
                  kModule, kProcedure);
     }

@@ -66,9 +66,9 @@ const QSet<QString>& writableTables()
     return tables;
 }
 
-const QString kChanged = QStringLiteral("la fila cambio despues de la importacion");
+const QString kChanged = QStringLiteral("la fila cambió después de la importación");
 const QString kReferenced =
-    QStringLiteral("otras filas que la importacion no escribio se refieren a ella");
+    QStringLiteral("otras filas que la importación no escribió se refieren a ella");
 const QString kRemoved = QStringLiteral("la fila ya no existe");
 
 QString keyCondition(const QList<std::pair<QString, QVariant>>& key, const QString& alias = {})

@@ -333,10 +333,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clearance"); // empty: the row stays kept
         QTest::newRow("changed since")
             << R"(update "Productos" set "Descripcion1" = 'OTRA' where "Clave_Producto" = 'HIST1')"
-            << "la fila cambio despues de la importacion" << QString();
+            << "la fila cambió después de la importación" << QString();
         QTest::newRow("referenced")
             << R"(insert into "Kits" ("Kit", "Producto", "Cantidad") select 1, p."Producto", 1 from "Productos" p where p."Clave_Producto" = 'HIST1')"
-            << "otras filas que la importacion no escribio se refieren a ella"
+            << "otras filas que la importación no escribió se refieren a ella"
             << R"(delete from "Kits" k where k."Producto" = (select p."Producto" from "Productos" p where p."Clave_Producto" = 'HIST1'))";
     }
     void rowsThatMustStayAreKeptAndNamed()
@@ -423,7 +423,7 @@ private Q_SLOTS:
 
         QString undoErr;
         auto undo = start({"deshacer", entry.first()}, &undoErr);
-        QTRY_VERIFY_WITH_TIMEOUT(undoErr.contains("Deshacer la importacion"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(undoErr.contains("Deshacer la importación"), 60000);
         QTest::qWait(300);
         const bool killed = undo->state() == QProcess::Running;
         ::kill(pid_t(undo->processId()), SIGKILL);

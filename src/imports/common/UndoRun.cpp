@@ -32,7 +32,7 @@ QString UndoRun::describe(const KeptRow& row)
 
 QString UndoRun::summary() const
 {
-    return QStringLiteral("Se deshicieron %1 registros de la importacion %2; %3 se conservaron.")
+    return QStringLiteral("Se deshicieron %1 registros de la importación %2; %3 se conservaron.")
         .arg(m_undo.recordsUndone())
         .arg(m_importId)
         .arg(m_undo.recordsKept());

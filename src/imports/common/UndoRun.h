@@ -25,7 +25,7 @@ public:
     // writeFailure() says why).
     const QString& keptWorkbook() const { return m_keptWorkbook; }
     const QString& writeFailure() const { return m_writeFailure; }
-    // "Se deshicieron N registros de la importacion I; M se conservaron.", as logged.
+    // "Se deshicieron N registros de la importación I; M se conservaron.", as logged.
     QString summary() const;
 
 private:
