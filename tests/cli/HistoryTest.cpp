@@ -394,7 +394,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString database = demo(dir);
-        const QString workbook = productsWorkbook(dir, 6000);
+        // Enough products that the batched save is still running when the signal comes.
+        const QString workbook = productsWorkbook(dir, 20000);
         QCOMPARE(cli(dir, {"importar", "productos", workbook, "--verificar"}).status, 0);
         const QStringList before = snapshot(database);
 
@@ -410,13 +411,15 @@ private Q_SLOTS:
         QString err;
         auto save = start({"importar", "productos", workbook, "--verificar", "--guardar"}, &err);
         QTRY_VERIFY_WITH_TIMEOUT(err.contains("Verificacion terminada"), 120000);
-        QTest::qWait(1500);
+        QTest::qWait(300);
+        // A finished process has no id: kill(0) would signal this test's own group.
+        QVERIFY(save->state() == QProcess::Running);
         ::kill(pid_t(save->processId()), SIGINT);
         QVERIFY(save->waitForFinished(120000));
         QCOMPARE(save->exitCode(), 128 + SIGINT);
         const int saved = scalar(
             database, R"(select count(*) from "Productos" where "Clave_Producto" starting 'HIST')");
-        QVERIFY(saved > 0 && saved < 6000);
+        QVERIFY(saved > 0 && saved < 20000);
         const QStringList entry = history(dir).first();
         QCOMPARE(entry.value(8), QString("detenida"));
         QCOMPARE(entry.value(5).toInt(), saved);
@@ -424,10 +427,12 @@ private Q_SLOTS:
         QString undoErr;
         auto undo = start({"deshacer", entry.first()}, &undoErr);
         QTRY_VERIFY_WITH_TIMEOUT(undoErr.contains("Deshacer la importación"), 60000);
-        QTest::qWait(300);
+        QTest::qWait(50);
         const bool killed = undo->state() == QProcess::Running;
-        ::kill(pid_t(undo->processId()), SIGKILL);
-        QVERIFY(undo->waitForFinished(60000));
+        if (killed) {
+            ::kill(pid_t(undo->processId()), SIGKILL);
+            QVERIFY(undo->waitForFinished(60000));
+        }
         // Whole products only, whatever the kill left.
         QCOMPARE(
             scalar(
