@@ -120,7 +120,8 @@ const QString kSelectZona =
 const QString kSelectUsuario =
     QStringLiteral(R"(SELECT a."Empleado" FROM "Empleados" a WHERE a."Usuario" = :pUsuario)");
 
-const QString kInsertCliente = QStringLiteral(R"(INSERT INTO "Clientes" (
+// The columns a client's insert writes, for the statement and for the batched record alike.
+const QString kInsertClienteInto = QStringLiteral(R"(INSERT INTO "Clientes" (
     "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC", "Direccion", "Cp",
     "Ciudad", "Estado", "Telefono_1", "Telefono_2", "Celular", "Email", "Condicion_de_Pago",
     "Ultima_Compra", "Ultimo_Pago", "Saldo_Actual", "Saldo_Acumulado", "Limite_Saldo",
@@ -128,7 +129,9 @@ const QString kInsertCliente = QStringLiteral(R"(INSERT INTO "Clientes" (
     "Curp", "Pers_Pagos", "Pers_Ventas", "Pers_Aten", "Observaciones", "Zona", "Comision",
     "Cumple", "ClavClie", "Colonia", "Kilometraje", "Limite", "Fecha_Cambio", "Inicial",
     "NumCtaPagoTD", "FormaPago", "Clave_Forma_Pago", "Condicion_CFDI", "UsoCFDI")
-VALUES (
+)");
+
+const QString kInsertCliente = kInsertClienteInto + QStringLiteral(R"(VALUES (
     :pNombre, :pApellidoP, :pApellidoM, :pRazonSocial, :pRFC, :pDireccion, :pCP,
     :pCiudad, :pEstado, :pTelefono, '', :pCelular, :pEmail, :pCondicion,
     CURRENT_DATE, CURRENT_DATE, 0, 0, :pLimite,
@@ -273,15 +276,8 @@ ELSE BEGIN
   Z = COALESCE((SELECT FIRST 1 a."Zona" FROM "Zonas" a WHERE a."Nombre" = :{ZONA}), 0);
   IF ({SINZONA} = 0 AND Z <= 0) THEN {refuse}
   E = COALESCE((SELECT FIRST 1 a."Empleado" FROM "Empleados" a WHERE a."Usuario" = :{AGENTE}), 0);
-  INSERT INTO "Clientes" (
-    "Nombre", "Apellido_Paterno", "Apellido_Materno", "Razon_Social", "RFC", "Direccion", "Cp",
-    "Ciudad", "Estado", "Telefono_1", "Telefono_2", "Celular", "Email", "Condicion_de_Pago",
-    "Ultima_Compra", "Ultimo_Pago", "Saldo_Actual", "Saldo_Acumulado", "Limite_Saldo",
-    "Cliente_Bloqueado", "Precio", "Descuento", "Status", "Saldo_Inicial", "PlazoCxC", "Empleado",
-    "Curp", "Pers_Pagos", "Pers_Ventas", "Pers_Aten", "Observaciones", "Zona", "Comision",
-    "Cumple", "ClavClie", "Colonia", "Kilometraje", "Limite", "Fecha_Cambio", "Inicial",
-    "NumCtaPagoTD", "FormaPago", "Clave_Forma_Pago", "Condicion_CFDI", "UsoCFDI")
-  VALUES (
+)") + kInsertClienteInto +
+                 QStringLiteral(R"(  VALUES (
     :{NOMBRE}, :{APP}, :{APM}, :{RAZON}, :{RFC}, :{DIRECCION}, :{CP},
     :{CIUDAD}, :{ESTADO}, :{TELEFONO}, '', :{CELULAR}, :{EMAIL}, :{CONDICION},
     CURRENT_DATE, CURRENT_DATE, 0, 0, :{LIMITE},
