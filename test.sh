@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need (root), builds, starts a Firebird server for the server tests
-# and runs every test with CTest; then builds and runs the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
+# Installs what the tests need (root); builds the programs and the benchmarks and tests the .deb;
+# then builds the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs it
+# with CTest against a local Firebird server, where any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,7 +15,8 @@ phase_done() {
 server_started=0
 finish() {
     local status=$?
-    [ "$server_started" -eq 1 ] && scripts/firebird-server.sh stop
+    # A server that was already running (another checkout's tests use it) stays up.
+    if [ "$server_started" -eq 1 ]; then scripts/firebird-server.sh stop; fi
     if [ ${#phases[@]} -gt 0 ]; then
         echo "test.sh: time per phase"
         printf '  %s\n' "${phases[@]}"
@@ -36,15 +37,12 @@ if command -v ccache > /dev/null; then
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" > /dev/null
+# The plain folder builds what ships and the benchmarks (they must keep compiling); the tests
+# are built and run once, in the sanitizer folder below, which is where they catch the most.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DTREVASOL_BUILD_TESTS=OFF > /dev/null
 cmake --build build -j"$(nproc)"
 phase_done "build"
-
-# The server tests log in to a local server; the others use embedded databases.
-eval "$(scripts/firebird-server.sh start)"
-server_started=1
-ctest --test-dir build --output-on-failure -j"$(nproc)"
-phase_done "tests"
 
 # The .deb, unpacked into a scratch root, runs from there.
 scripts/package-test.sh build
@@ -60,6 +58,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[
     -DTREVASOL_BUILD_BENCH=OFF -DTREVASOL_FUZZ=OFF > /dev/null
 cmake --build build-asan -j"$(nproc)"
 phase_done "sanitizer build"
+
+# The server tests log in to a local server; the others use embedded databases.
+if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then server_started=1; fi
+eval "$(scripts/firebird-server.sh start)"
 
 # Every report goes to a file as well, so one from a child process (the CLI tests run
 # trevasol-cli) fails the run even where the test does not look at its exit status. Leaks are

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Trevasol needs (root: it runs apt-get).
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also what the tests need (a Firebird server)
+#   scripts/install-deps.sh --test   also what the tests need (a Firebird server, LibreOffice
+#                                    without its GUI for the tests that read its workbooks)
 #   scripts/install-deps.sh --bench  also what the benchmarks compare against
 set -euo pipefail
 
@@ -15,7 +16,7 @@ packages=(
 )
 for arg in "$@"; do
     case "$arg" in
-        --test) packages+=(firebird3.0-server python3-xlrd desktop-file-utils) ;;
+        --test) packages+=(firebird3.0-server python3-xlrd desktop-file-utils libreoffice-calc-nogui) ;;
         --bench) packages+=(python3-openpyxl unzip time) ;;
         *) echo "uso: $0 [--test] [--bench]" >&2; exit 2 ;;
     esac
