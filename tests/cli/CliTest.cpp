@@ -102,10 +102,18 @@ class CliTest : public QObject
         return statement.lookupInt();
     }
 
-    QTemporaryDir m_demo; // one demo store for the cases that only load
+    // One demo store for the cases that only load, made on first use: CTest runs each case in
+    // a process of its own, and most cases make their own store.
+    QTemporaryDir m_demo;
+    bool m_demoMade = false;
+    bool demoReady()
+    {
+        if (!m_demoMade)
+            m_demoMade = m_demo.isValid() && cli({"--carpeta", m_demo.path(), "demo"}).status == 0;
+        return m_demoMade;
+    }
 
 private Q_SLOTS:
-    void initTestCase() { QCOMPARE(cli({"--carpeta", m_demo.path(), "demo"}).status, 0); }
 
     // Ctrl+C or SIGTERM during Guardar: the save ends at the next whole product, the whole
     // products done stay committed, the rest is reported, and the status is 128 + the signal.
@@ -438,7 +446,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, format);
         QFETCH(int, rows);
-        QVERIFY(m_demo.isValid());
+        QVERIFY(demoReady());
         const QString workbook = QStringLiteral("%1/lo_%2.%3")
                                      .arg(qEnvironmentVariable("TREVASOL_TEST_DATA"), kind, format);
         QVERIFY(QFile::exists(workbook));
@@ -700,6 +708,7 @@ private Q_SLOTS:
         args.replaceInStrings(QRegularExpression("^F$"), input);
         args.replaceInStrings(QRegularExpression("^\\./sub/\\.\\./F$"),
                               dir.filePath("sub/../F.xlsx"));
+        QVERIFY(demoReady());
         const QString logBefore = todaysLog(m_demo.path());
 
         const Run r = cli(QStringList{"--carpeta", m_demo.path()} + args);
@@ -714,6 +723,7 @@ private Q_SLOTS:
     void optionsStandWhereAPersonPutsThem()
     {
         QTemporaryDir dir;
+        QVERIFY(demoReady());
         const Run estado = cli({"estado", "--carpeta", m_demo.path()});
         QVERIFY2(estado.status == 0, qPrintable(estado.err));
         QVERIFY(estado.out.startsWith(folderLines(m_demo.path())));
@@ -739,6 +749,7 @@ private Q_SLOTS:
             ::rename(QFile::encodeName(clientsWorkbook(dir.filePath("plain.xlsx"))).constData(),
                      QByteArray(folder + "/caf\xe9.xlsx").constData()),
             0);
+        QVERIFY(demoReady());
         const Run r = run("/bin/sh", {"-c",
                                       "exec \"$0\" --carpeta \"$1\" importar clientes "
                                       "\"$2/$(printf 'caf\\351.xlsx')\" --verificar",
