@@ -39,7 +39,9 @@ if command -v ccache > /dev/null; then
 fi
 # The plain folder builds what ships and the benchmarks (they must keep compiling); the tests
 # are built and run once, in the sanitizer folder below, which is where they catch the most.
+# No -g: the package is stripped, and debug information only costs compile and link time.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DTREVASOL_BUILD_TESTS=OFF > /dev/null
 cmake --build build -j"$(nproc)"
 phase_done "build"
