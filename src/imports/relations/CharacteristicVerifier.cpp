@@ -13,7 +13,6 @@
 #include <QDate>
 #include <QSet>
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -267,16 +266,20 @@ void CharacteristicVerifier::verifyAlone()
     verifyRow(row, keys, create);
 }
 
-QList<QVariant> CharacteristicVerifier::batchValues()
+CharacteristicVerifier::Keys CharacteristicVerifier::knownKeys(const Names& row)
 {
-    const Names row = current();
+    return {m_groups.knownOr(row.grupo, 0), m_types(row.tipo), m_characteristics(row.clave)};
+}
+
+QList<QVariant> CharacteristicVerifier::batchValues(const Names& row, const Keys& known) const
+{
     return {row.grupo,
             row.tipo,
             row.clave,
             row.descripcion,
-            m_groups.knownOr(row.grupo, 0),
-            m_types(row.tipo),
-            m_characteristics(row.clave),
+            known.grupo,
+            known.tipo,
+            known.caracteristica,
             int(row.grupo.isEmpty()),
             int(row.tipo.isEmpty()),
             int(row.clave.isEmpty()),
@@ -324,39 +327,95 @@ void CharacteristicVerifier::runBatched()
     RecordBatch batch(m_connection, batchShape());
     batch.setShared({QDate::currentDate()});
     ProgressScope progress(m_staged.rowCount());
-    // Rows waiting for the store, in order. Their values are taken when they go, so that each
-    // batch starts from what the rows before it found and created.
-    std::deque<StagingTable::RowId> pending;
-    const auto send = [&] {
-        batch.clear();
-        for (const StagingTable::RowId id : pending) {
-            m_staged.moveToRowId(id);
-            batch.add(batchValues());
+    // Rows waiting for the store, in order, each with its record in the batch. A row whose
+    // every missing name an earlier row of the batch sends (and that row finds or creates it,
+    // or is refused and stops the batch) has no record: it waits for that row's keys, as the
+    // rows of a group wait for the group's first row.
+    struct Waiting
+    {
+        StagingTable::RowId id;
+        int record; // -1: waits for the keys of the rows before it
+    };
+    std::vector<Waiting> pending;
+    QSet<QString> groupsSent, typesSent, characteristicsSent;
+    // Queues the current row; its values are taken now, from what the run knows.
+    const auto queue = [&] {
+        const Names row = current();
+        const Keys known = knownKeys(row);
+        const auto sent = [](const QSet<QString>& names, const QString& name) {
+            return !name.isEmpty() && names.contains(name);
+        };
+        if ((known.grupo != 0 || sent(groupsSent, row.grupo)) &&
+            (known.tipo != 0 || sent(typesSent, row.tipo)) &&
+            (known.caracteristica != 0 || sent(characteristicsSent, row.clave))) {
+            pending.push_back({m_staged.rowId(), -1});
+            return;
         }
+        if (known.grupo == 0 && !row.grupo.isEmpty())
+            groupsSent.insert(row.grupo);
+        if (known.tipo == 0 && !row.tipo.isEmpty())
+            typesSent.insert(row.tipo);
+        // A row with a type ends with its characteristic found or created.
+        if (known.caracteristica == 0 && !row.clave.isEmpty() && !row.tipo.isEmpty())
+            characteristicsSent.insert(row.clave);
+        pending.push_back({m_staged.rowId(), batch.size()});
+        batch.add(batchValues(row, known));
+    };
+    const auto send = [&] {
         batch.exec();
         m_records->holdCommit();
-        int done = 0;
-        // A row after a refused one was not run: it goes in the next batch.
-        for (; done < int(pending.size()) && !batch.skipped(done); ++done) {
-            m_staged.moveToRowId(pending[std::size_t(done)]);
-            if (batch.taken(done))
-                verifyBatched(batch, done);
-            else
+        std::size_t done = 0;
+        for (; done < pending.size(); ++done) {
+            const Waiting& waiting = pending[done];
+            m_staged.moveToRowId(waiting.id);
+            if (waiting.record < 0) {
+                const Names row = current();
+                const Keys known = knownKeys(row);
+                // The row it waited for was refused and left something uncreated.
+                if (known.grupo == 0 || known.tipo == 0 || known.caracteristica == 0)
+                    break;
+                verifyRow(row, known, Creation{});
+            } else if (batch.skipped(waiting.record)) {
+                break; // after a refused row: not run
+            } else if (batch.taken(waiting.record)) {
+                verifyBatched(batch, waiting.record);
+            } else {
                 verifyAlone();
+            }
         }
         m_records->releaseCommit();
-        pending.erase(pending.begin(), pending.begin() + done);
+        // The rest go again, sorted afresh from what the run knows now.
+        const std::vector<Waiting> rest(pending.begin() + std::ptrdiff_t(done), pending.end());
+        pending.clear();
+        batch.clear();
+        groupsSent.clear();
+        typesSent.clear();
+        characteristicsSent.clear();
+        for (const Waiting& waiting : rest) {
+            m_staged.moveToRowId(waiting.id);
+            queue();
+        }
     };
     for (m_staged.first(); !m_staged.eof() && !m_records->stopRequested(); m_staged.next()) {
         progress.step();
-        pending.push_back(m_staged.rowId());
-        if (int(pending.size()) < std::min(batch.capacity(), m_records->recordsLeft()))
+        // A row whose group, type and characteristic the run knows creates and logs nothing:
+        // the store need not see it, whatever the rows before it do.
+        const Names row = current();
+        if (const Keys known = knownKeys(row);
+            known.grupo != 0 && known.tipo != 0 && known.caracteristica != 0) {
+            verifyRow(row, known, Creation{});
+            continue;
+        }
+        queue();
+        // Full batches only, even where they carry a group past its count: each other size is
+        // one more statement for the engine to compile, which costs more than the batch.
+        if (batch.size() < batch.capacity())
             continue;
         const StagingTable::RowId at = m_staged.rowId();
         send();
         m_staged.moveToRowId(at);
     }
-    // The first row of a batch always ends, taken or alone.
+    // The first row waiting always ends: it has a record, or the keys it waited for.
     while (!pending.empty())
         send();
 }

@@ -64,7 +64,9 @@ private:
     void verifyRow(const Names& row, Keys keys, const Creation& create);
     void verifyAlone();
     void verifyBatched(const RecordBatch& batch, int record);
-    QList<QVariant> batchValues();
+    // The keys the run holds for the row without asking the store; 0 for one it does not.
+    Keys knownKeys(const Names& row);
+    QList<QVariant> batchValues(const Names& row, const Keys& known) const;
     void runBatched();
     // Keeps what the row could not create as its reason, or clears an earlier one.
     void settle(const QString& groupCause, const QString& characteristicCause);
