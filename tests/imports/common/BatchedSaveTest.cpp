@@ -588,8 +588,9 @@ Row characteristic(const QString& key, const QString& group, const QString& type
 }
 
 // Verificar of characteristics: groups, types and characteristics created where missing; a
-// refused characteristic whose row created a group, with a later row naming that group and
-// type; a refused group and a refused type; names left empty.
+// refused characteristic whose row created a group, with later rows naming that group and
+// type, and that characteristic again; a row naming only what an earlier row creates; a
+// refused group and a refused type; names left empty.
 Result verifyCharacteristics(bool batched, const GroupLimits& limits)
 {
     const TabCase c{"caracteristicas",
@@ -600,6 +601,7 @@ Result verifyCharacteristics(bool batched, const GroupLimits& limits)
                     {characteristic("ROJ", "ACEITES", "COLOR", "ROJO"),
                      characteristic("MALA", "G1 NUEVO", "TIPO A", "RECHAZADA"),
                      characteristic("C2", "G1 NUEVO", "TIPO A", "DOS"),
+         characteristic("MALA", "G1 NUEVO", "TIPO A", "RECHAZADA OTRA VEZ"),
                      characteristic("C3", "G2 NUEVO", "TIPO MALO", "TRES"),
                      characteristic("C4", "G MALO", "COLOR", "CUATRO"),
                      characteristic("C5", "", "COLOR", "CINCO"),
@@ -607,6 +609,7 @@ Result verifyCharacteristics(bool batched, const GroupLimits& limits)
                      characteristic("C6", "G5 NUEVO", "", "SEIS"),
                      characteristic("C7", "G6 NUEVO", "TIPO B", "SIETE"),
                      characteristic("C8", "G6 NUEVO", "TIPO B", "OCHO"),
+         characteristic("C7", "G6 NUEVO", "TIPO B", "SIETE OTRA VEZ"),
                      characteristic("ROJ", "G7 NUEVO", "TIPO C", "OTRO ROJO")},
                     {{"Tipo_Caracteristicas", "Id"}, {"Caracteristicas", "Id"}},
                     {{"Grupos", {}},
