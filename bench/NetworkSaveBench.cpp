@@ -1,6 +1,7 @@
-// Times Verificar and Guardar of products and clients on the test server's store through a proxy
-// that delays every message as a network would (0, 1 and 10 ms round trip), and prints the round
-// trips each row cost: what the store's own counter saw and the requests that crossed the proxy.
+// Times Verificar and Guardar of products and clients, and Verificar of characteristics, on the
+// test server's store through a proxy that delays every message as a network would (0, 1 and
+// 10 ms round trip), and prints the round trips each row cost: what the store's own counter saw
+// and the requests that crossed the proxy.
 // Records go many to a statement; with --por-sentencia each run is repeated statement by
 // statement (slow: about 17 round trips a product).
 // Needs the test server: eval "$(scripts/firebird-server.sh start)"
@@ -39,7 +40,24 @@ void stageClients(StagingTable& table, const QString& run, int count)
         table.setNumber(QStringLiteral("Limite Saldo"), 1000);
         table.setInteger(QStringLiteral("Plazo CxC"), 15);
         table.setText(QStringLiteral("Agente"), QStringLiteral("OMX"));
-        table.setText(QStringLiteral("Zona"), QStringLiteral("OMX"));
+        // A few dozen new zones each run, which Verificar creates.
+        table.setText(QStringLiteral("Zona"), QStringLiteral("Z%1 %2").arg(run).arg(i % 30));
+        table.post();
+    }
+}
+
+// Characteristics of their own, naming a few dozen new groups and types each run.
+void stageCharacteristics(StagingTable& table, const QString& run, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        table.append();
+        table.setText(QStringLiteral("Grupo"), QStringLiteral("GC %1 %2").arg(run).arg(i % 50));
+        table.setText(QStringLiteral("Clave_Caracteristica"),
+                      QStringLiteral("%1-%2").arg(run).arg(i));
+        table.setText(QStringLiteral("Descripcion"),
+                      QStringLiteral("CARACTERISTICA %1 %2").arg(run).arg(i));
+        table.setText(QStringLiteral("Tipo_Caracteristica"),
+                      QStringLiteral("TIPO %1 %2").arg(run).arg(i % 20));
         table.post();
     }
 }
@@ -76,7 +94,7 @@ Step measure(StoreConnection& connection, const DelayProxy& proxy, const std::fu
 
 void print(const char* what, int roundTripMs, bool batched, int rows, const Step& step)
 {
-    std::printf("%-20s %3d ms  %-13s %6.2f s  %6.2f round trips/row (proxy %6.2f)\n", what,
+    std::printf("%-26s %3d ms  %-13s %6.2f s  %6.2f round trips/row (proxy %6.2f)\n", what,
                 roundTripMs, batched ? "batched" : "by statement", step.seconds,
                 double(step.roundTrips) / rows, double(step.requests) / rows);
     std::fflush(stdout);
@@ -146,6 +164,11 @@ int main(int argc, char* argv[])
                   measure(connection, proxy, [&] { clients.verify(); }));
             print("clients Guardar", roundTripMs, batched, rows,
                   measure(connection, proxy, [&] { clients.save(); }));
+
+            Importer& characteristics = *session.importer(QStringLiteral("caracteristicas"));
+            stageCharacteristics(session.FDMCaracteristica, run, rows);
+            print("characteristics Verificar", roundTripMs, batched, rows,
+                  measure(connection, proxy, [&] { characteristics.verify(); }));
         }
     }
     AppFolder::setPath(QString());

@@ -10,6 +10,8 @@
 namespace {
 
 const QString kRefuse = QStringLiteral("refuse");
+// Set once a record of an ordered statement is refused.
+const QString kStopped = QStringLiteral("BATCH_STOPPED");
 
 QString recordName(char kind, int k, const QString& name)
 {
@@ -63,7 +65,11 @@ QString RecordBatch::recordText(int k) const
     // block's earlier writes on the 3.0 engine, while one that catches an error of its own
     // statements does: so a refused record is undone whole, whatever refused it.
     const QString ok = okName(k);
+    // An ordered record runs only while no record before it was refused; 2 says it did not.
     QString text = ok + QStringLiteral(" = 0;\nBEGIN\nBEGIN\n");
+    if (m_shape.ordered)
+        text = ok + QStringLiteral(" = 2;\nIF (") + kStopped +
+               QStringLiteral(" = 0) THEN\nBEGIN\n") + ok + QStringLiteral(" = 0;\nBEGIN\n");
     for (const Piece& piece : m_pieces) {
         text += piece.text;
         if (piece.name.isEmpty())
@@ -84,6 +90,9 @@ QString RecordBatch::recordText(int k) const
     text += QStringLiteral("\nWHEN ANY DO ") + ok + QStringLiteral(" = -1;\nEND\nIF (") + ok +
             QStringLiteral(" = -1) THEN ") + ok + QStringLiteral(" = 1 / 0;\n") + ok +
             QStringLiteral(" = 1;\nWHEN ANY DO ") + ok + QStringLiteral(" = 0;\nEND\n");
+    if (m_shape.ordered)
+        text += QStringLiteral("IF (") + ok + QStringLiteral(" = 0) THEN ") + kStopped +
+                QStringLiteral(" = 1;\n");
     return text;
 }
 
@@ -123,8 +132,10 @@ QString RecordBatch::statementText(int records) const
     QString text = QStringLiteral("EXECUTE BLOCK ");
     if (!parameters.isEmpty())
         text += QLatin1Char('(') + parameters + QStringLiteral(")\n");
-    text += QStringLiteral("RETURNS (") + outputs + QStringLiteral(")\nAS\n") + m_shape.locals +
-            QStringLiteral("\nBEGIN\n") + body + QStringLiteral("SUSPEND;\nEND");
+    text += QStringLiteral("RETURNS (") + outputs + QStringLiteral(")\nAS\n");
+    if (m_shape.ordered)
+        text += QStringLiteral("DECLARE ") + kStopped + QStringLiteral(" SMALLINT = 0;\n");
+    text += m_shape.locals + QStringLiteral("\nBEGIN\n") + body + QStringLiteral("SUSPEND;\nEND");
     return text;
 }
 
@@ -218,16 +229,27 @@ void RecordBatch::exec()
 {
     const int count = size();
     m_taken.assign(count, false);
+    m_skipped.assign(count, false);
     m_outputs.assign(count, {});
     if (count == 0)
         return;
     capacity();
     if (m_unusable)
         return;
+    // Records after the first refused one of an ordered batch wait for the next.
+    const auto skipFrom = [&](const std::vector<int>& records, std::size_t from) {
+        for (std::size_t j = from; j < records.size(); ++j)
+            m_skipped[std::size_t(records[j])] = true;
+    };
     std::vector<int> sent;
     for (int k = 0; k < count; ++k) {
-        if (fits(m_records[k]))
+        if (fits(m_records[std::size_t(k)])) {
             sent.push_back(k);
+        } else if (m_shape.ordered) {
+            for (int later = k + 1; later < count; ++later)
+                m_skipped[std::size_t(later)] = true;
+            break;
+        }
     }
     if (sent.empty())
         return;
@@ -239,15 +261,19 @@ void RecordBatch::exec()
         StoreStatement& run = statement(n);
         QList<QVariant> values = m_shared;
         for (int j = 0; j < n; ++j)
-            values += m_records[sent[from + std::size_t(j)]];
+            values += m_records[std::size_t(sent[from + std::size_t(j)])];
         run.setValues(std::move(values));
+        bool refused = false;
         try {
             run.exec();
             if (run.next()) {
                 const int width = 1 + int(m_shape.outputs.size());
                 for (int j = 0; j < n; ++j) {
-                    const int k = sent[from + std::size_t(j)];
-                    m_taken[k] = run.value(j * width).toInt() == 1;
+                    const std::size_t k = std::size_t(sent[from + std::size_t(j)]);
+                    const int ok = run.value(j * width).toInt();
+                    m_taken[k] = ok == 1;
+                    m_skipped[k] = ok == 2;
+                    refused = refused || ok == 0;
                     for (int c = 1; c < width; ++c)
                         m_outputs[k].append(run.value(j * width + c));
                 }
@@ -265,8 +291,13 @@ void RecordBatch::exec()
                 continue;
             }
             // Nothing of the statement remains; its records go alone, the usual way.
+            refused = true;
         }
         from += std::size_t(n);
+        if (refused && m_shape.ordered) {
+            skipFrom(sent, from);
+            break;
+        }
     }
 }
 
@@ -279,5 +310,6 @@ void RecordBatch::clear()
 {
     m_records.clear();
     m_taken.clear();
+    m_skipped.clear();
     m_outputs.clear();
 }

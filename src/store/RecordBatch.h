@@ -25,6 +25,9 @@ class StoreStatement;
 //         batch.taken(k) ? ...batch.output(k, 0)... : saveAlone(k);
 //     batch.clear();
 //
+// Records of an ordered shape stop at the first refused one: those after it are skipped(k) and
+// are added again to the next batch, after the refused one has gone alone.
+//
 // It writes in the connection's open group (RecordGroups) and adds no savepoint: the savers end
 // the records of a batch between RecordGroups::holdCommit() and releaseCommit(). Without a group
 // a batch that only reads (existence checks) runs in the connection's read transaction.
@@ -48,6 +51,11 @@ public:
         // shared parameter of that name (write ":{name}" where the value is read in a query).
         // Any error the body raises refuses the record; "{refuse}" is a statement that does.
         QString body;
+        // Records that depend on the ones before them (a key one creates, another finds): a
+        // refused record stops the statement, and the records after it are not run (skipped)
+        // but sent again once it has gone alone, so each sees the store as the records before
+        // it left it, in order.
+        bool ordered = false;
     };
 
     RecordBatch(StoreConnection& connection, Shape shape);
@@ -68,6 +76,9 @@ public:
     // whole none is; a lost connection or a wait that ended is raised (StoreError).
     void exec();
     bool taken(int record) const { return m_taken.at(record); }
+    // Not run, as a record before it was refused (ordered shapes only): neither taken nor
+    // refused, it goes in a later batch.
+    bool skipped(int record) const { return m_skipped.at(record); }
     QVariant output(int record, int column) const;
     // Forgets the added records and their results; the prepared statements stay.
     void clear();
@@ -110,5 +121,6 @@ private:
     QList<QVariant> m_shared;
     std::vector<QList<QVariant>> m_records;
     std::vector<bool> m_taken;
+    std::vector<bool> m_skipped;
     std::vector<QList<QVariant>> m_outputs;
 };

@@ -78,6 +78,50 @@ private Q_SLOTS:
             24);
     }
 
+    // Records that depend on those before them stop at a refused one, or one too long for its
+    // parameter: the later ones are not run and say so, and nothing of them is stored.
+    void anOrderedBatchStopsAtTheFirstRefusal_data()
+    {
+        QTest::addColumn<QString>("stopper");
+        QTest::newRow("refused by the store") << "MALA";
+        QTest::newRow("too long for its parameter") << "UN NOMBRE DEMASIADO LARGO";
+    }
+
+    void anOrderedBatchStopsAtTheFirstRefusal()
+    {
+        QFETCH(QString, stopper);
+        TestStore store;
+        store.refuseRows("Zonas", "Nombre", "MALA 2");
+        StoreConnection& connection = store.connection();
+        RecordGroups groups(connection);
+        RecordBatch::Shape shape = zoneShape();
+        shape.ordered = true;
+        RecordBatch batch(connection, shape);
+        const QStringList names{"ZONA A", "ZONA B", stopper, "ZONA C", "MALA"};
+        for (const QString& name : names)
+            batch.add({name});
+        batch.exec();
+        for (int k = 0; k < names.size(); ++k) {
+            QCOMPARE(batch.taken(k), k < 2);
+            QCOMPARE(batch.skipped(k), k > 2);
+        }
+        QVERIFY(batch.output(1, 0).toInt() > batch.output(0, 0).toInt());
+
+        // Sent again, the skipped ones run.
+        batch.clear();
+        batch.add({QStringLiteral("ZONA C")});
+        batch.add({QStringLiteral("ZONA D")});
+        batch.exec();
+        QVERIFY(batch.taken(0) && batch.taken(1));
+        groups.finish();
+        QCOMPARE(store
+                     .scalar(R"(select list("Nombre", ',') from (select "Nombre" from "Zonas"
+                                     where "Nombre" starting 'ZONA' or "Nombre" starting 'MALA' or "Nombre" starting 'UN '
+                                     order by "Nombre"))")
+                     .toString(),
+                 QString("ZONA A,ZONA A 2,ZONA B,ZONA B 2,ZONA C,ZONA C 2,ZONA D,ZONA D 2"));
+    }
+
     // Records as large as the message allows: as many as fit go in one statement, whole.
     void aBatchAtTheBoundIsCarriedWhole_data()
     {

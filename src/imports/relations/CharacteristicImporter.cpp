@@ -2,13 +2,13 @@
 
 #include "Bitacora.h"
 #include "CatalogueLookups.h"
+#include "CharacteristicVerifier.h"
 #include "ControlsDisabled.h"
 #include "DaIdCaracteristica.h"
-#include "DaIdTipoCaracteristica.h"
+#include "GroupKeys.h"
 #include "ImportJournal.h"
 #include "ImportSession.h"
 #include "ImportStore.h"
-#include "KeysByName.h"
 #include "Messages.h"
 #include "RecordBatch.h"
 #include "RecordGroups.h"
@@ -22,8 +22,6 @@
 namespace {
 
 const QString kCaracteristicas = QStringLiteral("Caracteristicas");
-const QString kVerifyModule = QStringLiteral("Trevasol");
-const QString kVerifyProcedure = QStringLiteral("ValidarCaracteristicas");
 const QString kSaveModule = QStringLiteral("FUPrincipal");
 const QString kSaveProcedure = QStringLiteral("BuscarCaracteristicas");
 
@@ -86,17 +84,6 @@ TabTexts makeTexts()
     return t;
 }
 
-const QString kInsertTipo = QStringLiteral(
-    R"(insert into "Tipo_Caracteristicas" ("Descripcion") values (:pDescripcion) returning "Id")");
-const QString kInsertCaracteristica =
-    QStringLiteral(R"(insert into "Caracteristicas" ("Clave", "Descripcion", "Tipo")
-values (:pClave, :pDescripcion, :pTipo) returning "Id")");
-// The catalogues are read once per run; a name they lack is asked again inside the locked
-// group just before it is created, as another import may have created it meanwhile.
-const QString kSelectTipo = QStringLiteral(
-    R"(select first 1 t."Id" from "Tipo_Caracteristicas" t where t."Descripcion" = :pNombre)");
-const QString kSelectCaracteristica =
-    QStringLiteral(R"(select first 1 c."Id" from "Caracteristicas" c where c."Clave" = :pNombre)");
 const QString kSelectLink = QStringLiteral(
     R"(select first 1 1 from "Caracteristicas_Grupo" cg where cg."Caracteristica" = :pCarac )"
     R"(and cg."Grupo" = :pGrupo)");
@@ -105,57 +92,9 @@ const QString kSelectLinks =
 const QString kInsertLink = QStringLiteral(
     R"(insert into "Caracteristicas_Grupo" ("Caracteristica", "Grupo") values (:pCarac, :pGrupo))");
 
-// "prefix + name + blank + message + blank + class", as the verification logs a refused insert.
-auto refusal(const char* prefix, const QString& name)
-{
-    return [=](const StoreError& e) -> QString {
-        return QString::fromLatin1(prefix) + name + QLatin1Char(' ') + e.message() +
-               QLatin1Char(' ') + e.className();
-    };
-}
-
 quint64 linkKey(int caracteristica, int grupo)
 {
     return (quint64(quint32(caracteristica)) << 32) | quint32(grupo);
-}
-
-// Group keys by name for one run: asked of the store once per name, and the groups created in
-// the run added as they are.
-class GroupKeys
-{
-public:
-    explicit GroupKeys(CatalogueLookups& lookups) : m_lookups(lookups) {}
-
-    int DaIdGrupo(const QString& nombre)
-    {
-        auto it = m_keys.constFind(nombre);
-        if (it == m_keys.cend())
-            it = m_keys.insert(nombre, m_lookups.DaIdGrupo(nombre));
-        return *it;
-    }
-    void remember(const QString& nombre, int grupo) { m_keys.insert(nombre, grupo); }
-    // The key asked before, else the one given.
-    int knownOr(const QString& nombre, int grupo) const { return m_keys.value(nombre, grupo); }
-
-private:
-    CatalogueLookups& m_lookups;
-    QHash<QString, int> m_keys;
-};
-
-// Logs a reason Verificar creates nothing for, and returns it.
-QString logVerification(const QString& text)
-{
-    Bitacora(text, kVerifyModule, kVerifyProcedure);
-    return text;
-}
-
-// A refusal's log text as the statement builds it, kept for the row it fails.
-auto keptRefusal(const char* prefix, const QString& name, QString& kept)
-{
-    return [describe = refusal(prefix, name), &kept](const StoreError& e) {
-        kept = describe(e);
-        return kept;
-    };
 }
 
 } // namespace
@@ -186,124 +125,8 @@ bool CharacteristicImporter::CargarCaracteristicas(const QString& ruta)
 
 void CharacteristicImporter::ValidarCaracteristicas()
 {
-    StagingTable& staged = staging();
-    StoreConnection& connection = m_session.FDCConexion;
-    CatalogueLookups lookups(connection);
-    GroupKeys groups(lookups);
-    DaIdTipoCaracteristica daIdTipoCaracteristica(connection);
-    DaIdCaracteristica daIdCaracteristica(connection);
-    StoreStatement insertType(connection, kInsertTipo);
-    StoreStatement insertCharacteristic(connection, kInsertCaracteristica);
-    StoreStatement selectType(connection, kSelectTipo);
-    StoreStatement selectCharacteristic(connection, kSelectCaracteristica);
-    // A key the run's catalogue lacks, asked of the store now; remembered when found.
-    const auto storedKey = [](StoreStatement& select, KeysByName& keys, const QString& name) {
-        const int key = select.bind(QStringLiteral(":pNombre"), name).lookupInt();
-        if (key > 0)
-            keys.remember(name, key);
-        return key;
-    };
-    // The largest group key, read once: groups created here are counted in memory, so a key
-    // never depends on reading back a group whose record has not been committed yet.
-    int highestGroup = -1;
-
-    // This run says afresh which rows cannot be linked, and why.
-    const QHash<int, QString> earlier = std::exchange(m_verifyCauses, {});
-    m_rejections.forget(ImportStep::Verificar, QSet<int>(earlier.keyBegin(), earlier.keyEnd()));
-
-    ProgressScope progress(staged.rowCount());
-    ControlsDisabled quiet(staged);
-    RecordGroups records(connection);
-    for (staged.first(); !staged.eof() && !records.stopRequested(); staged.next()) {
-        progress.step();
-        const QString grupo = staged.text(kGrupo);
-        const QString tipo = staged.text(kTipo);
-        const QString clave = staged.text(kClave);
-        const QString descripcion = staged.text(kDescripcion);
-        const int idGrupo = groups.DaIdGrupo(grupo);
-        int idTipo = daIdTipoCaracteristica(tipo);
-        int idCaracteristica = daIdCaracteristica(clave);
-        if (idTipo == 0 && !tipo.isEmpty())
-            idTipo = storedKey(selectType, daIdTipoCaracteristica, tipo);
-        if (idCaracteristica == 0 && !clave.isEmpty())
-            idCaracteristica = storedKey(selectCharacteristic, daIdCaracteristica, clave);
-        // What this row could not create: Guardar cannot link it, and the operator learns why.
-        QString groupCause, typeCause, characteristicCause;
-
-        if (idGrupo == 0 && grupo.isEmpty()) {
-            groupCause =
-                logVerification(QStringLiteral("No se crea el grupo de la caracteristica ") +
-                                clave + QStringLiteral(" porque el nombre del grupo esta vacio."));
-        } else if (idGrupo == 0) {
-            if (highestGroup < 0)
-                highestGroup = lookups.DaMaxGrupo();
-            if (const int key = lookups.CreaGrupo(
-                    highestGroup + 1, grupo,
-                    keptRefusal("Ocurrio un error al guardar el grupo ", grupo, groupCause),
-                    kVerifyProcedure);
-                key > 0) {
-                highestGroup = std::max(highestGroup, key);
-                groups.remember(grupo, key);
-            }
-            records.endRecord();
-        }
-
-        if (idTipo == 0 && tipo.isEmpty()) {
-            typeCause = logVerification(QStringLiteral("No se crea el tipo de la caracteristica ") +
-                                        clave + QStringLiteral(" porque el tipo esta vacio."));
-        } else if (idTipo == 0) {
-            insertType.bind(QStringLiteral(":pDescripcion"), tipo);
-            if (insertType.execCommitted(
-                    keptRefusal("Ocurrio un error al guardar el tipo de caracteristica: ", tipo,
-                                typeCause),
-                    kVerifyModule, kVerifyProcedure) &&
-                insertType.next()) {
-                idTipo = insertType.value(0).toInt();
-                daIdTipoCaracteristica.remember(tipo, idTipo);
-                connection.journal().inserted("Tipo_Caracteristicas", {{"Id", idTipo}});
-            }
-            records.endRecord();
-        }
-
-        // An existing characteristic is left as it is.
-        if (idCaracteristica == 0 && clave.isEmpty()) {
-            characteristicCause =
-                logVerification(QStringLiteral("No se crea la caracteristica ") + descripcion +
-                                QStringLiteral(" porque su clave esta vacia."));
-        } else if (idCaracteristica == 0 && idTipo == 0) {
-            const QString text = logVerification(QStringLiteral("No se crea la caracteristica ") +
-                                                 clave + QStringLiteral(" porque su tipo \"") +
-                                                 tipo + QStringLiteral("\" no existe."));
-            // The type's own failure sends the operator to the right column.
-            characteristicCause = typeCause.isEmpty() ? text : typeCause;
-        } else if (idCaracteristica == 0) {
-            insertCharacteristic.bind(QStringLiteral(":pClave"), clave)
-                .bind(QStringLiteral(":pDescripcion"), descripcion)
-                .bind(QStringLiteral(":pTipo"), idTipo);
-            if (insertCharacteristic.execCommitted(
-                    keptRefusal("Ocurrio un error al guardar la caracteristica: ", descripcion,
-                                characteristicCause),
-                    kVerifyModule, kVerifyProcedure) &&
-                insertCharacteristic.next()) {
-                daIdCaracteristica.remember(clave, insertCharacteristic.value(0).toInt());
-                connection.journal().inserted("Caracteristicas",
-                                              {{"Id", insertCharacteristic.value(0)}});
-            }
-            records.endRecord();
-        }
-
-        QString cause = characteristicCause;
-        if (!groupCause.isEmpty())
-            cause += (cause.isEmpty() ? QString() : QStringLiteral(" ")) + groupCause;
-        if (!cause.isEmpty()) {
-            m_verifyCauses.insert(staged.sourceRow(), cause);
-            m_rejections.addCurrent(staged, ImportStep::Verificar, cause);
-        } else if (earlier.contains(staged.sourceRow())) {
-            staged.setReason(QString());
-        }
-    }
-    records.finish();
-    staged.first();
+    CharacteristicVerifier(m_session.FDCConexion, staging(), m_rejections, m_verifyCauses)
+        .ValidarCaracteristicas();
 }
 
 SaveOutcome CharacteristicImporter::BuscarCaracteristicas()

@@ -327,7 +327,8 @@ void stageRows(StagingTable& table, const QList<QList<QPair<QString, QString>>>&
     }
 }
 
-Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits)
+Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits,
+               ImportStep step = ImportStep::Guardar)
 {
     PartyFixture f;
     f.session.FDCConexion.setRecordBatches(batched);
@@ -341,7 +342,10 @@ Result saveTab(const TabCase& c, bool batched, const GroupLimits& limits)
     stageRows(table, c.rows);
     RecordingControls controls;
     ImportWorkflow workflow(importer, controls);
-    workflow.guardarClick();
+    if (step == ImportStep::Verificar)
+        workflow.verificarClick();
+    else
+        workflow.guardarClick();
 
     Result result;
     result.tables = rankedRows(f.store.connection(), c.generated, c.tables);
@@ -379,6 +383,21 @@ Result saveClients(bool batched, const GroupLimits& limits)
                     {{"Clientes", {{"Cliente", 0}, {"ClavClie", 1}}}, {"Zonas", {}}},
                     "Razon Social"};
     return saveTab(c, batched, limits);
+}
+
+// Verificar of clients: zones created where missing (one refused, one named twice), a client
+// stored already.
+Result verifyClients(bool batched, const GroupLimits& limits)
+{
+    const TabCase c{"clientes",
+                    {R"(insert into "Clientes" ("Cliente", "Razon_Social") values (500, 'YA SA'))"},
+                    {{"Zonas", "Nombre", "ZONA MALA"}},
+                    {client("A SA", "Z NUEVA"), client("YA SA"), client("B SA", "ZONA MALA"),
+                     client("C SA", "Z NUEVA"), client("D SA", ""), client("E SA", "Z OTRA")},
+                    {{"Zonas", "Zona"}},
+                    {{"Zonas", {{"Zona", 0}}}},
+                    "Razon Social"};
+    return saveTab(c, batched, limits, ImportStep::Verificar);
 }
 
 Row supplier(const QString& name, const QString& rfc)
@@ -559,6 +578,47 @@ Result saveCharacteristics(bool batched, const GroupLimits& limits)
     return saveTab(c, batched, limits);
 }
 
+Row characteristic(const QString& key, const QString& group, const QString& type,
+                   const QString& description)
+{
+    return {{"Clave_Caracteristica", key},
+            {"Grupo", group},
+            {"Descripcion", description},
+            {"Tipo_Caracteristica", type}};
+}
+
+// Verificar of characteristics: groups, types and characteristics created where missing; a
+// refused characteristic whose row created a group, with later rows naming that group and
+// type, and that characteristic again; a row naming only what an earlier row creates; a
+// refused group and a refused type; names left empty.
+Result verifyCharacteristics(bool batched, const GroupLimits& limits)
+{
+    const TabCase c{"caracteristicas",
+                    {},
+                    {{"Grupos", "Nombre", "G MALO"},
+                     {"Tipo_Caracteristicas", "Descripcion", "TIPO MALO"},
+                     {"Caracteristicas", "Clave", "MALA"}},
+                    {characteristic("ROJ", "ACEITES", "COLOR", "ROJO"),
+                     characteristic("MALA", "G1 NUEVO", "TIPO A", "RECHAZADA"),
+                     characteristic("C2", "G1 NUEVO", "TIPO A", "DOS"),
+         characteristic("MALA", "G1 NUEVO", "TIPO A", "RECHAZADA OTRA VEZ"),
+                     characteristic("C3", "G2 NUEVO", "TIPO MALO", "TRES"),
+                     characteristic("C4", "G MALO", "COLOR", "CUATRO"),
+                     characteristic("C5", "", "COLOR", "CINCO"),
+                     characteristic("", "G4 NUEVO", "", "SIN CLAVE"),
+                     characteristic("C6", "G5 NUEVO", "", "SEIS"),
+                     characteristic("C7", "G6 NUEVO", "TIPO B", "SIETE"),
+                     characteristic("C8", "G6 NUEVO", "TIPO B", "OCHO"),
+         characteristic("C7", "G6 NUEVO", "TIPO B", "SIETE OTRA VEZ"),
+                     characteristic("ROJ", "G7 NUEVO", "TIPO C", "OTRO ROJO")},
+                    {{"Tipo_Caracteristicas", "Id"}, {"Caracteristicas", "Id"}},
+                    {{"Grupos", {}},
+                     {"Tipo_Caracteristicas", {{"Id", 0}}},
+                     {"Caracteristicas", {{"Id", 1}, {"Tipo", 0}}}},
+                    "Clave_Caracteristica"};
+    return saveTab(c, batched, limits, ImportStep::Verificar);
+}
+
 using Scenario = Result (*)(bool batched, const GroupLimits& limits);
 
 struct Case
@@ -571,6 +631,7 @@ const Case kCases[] = {
     {"products Guardar", saveProducts},
     {"products Verificar", verifyProducts},
     {"clients Guardar", saveClients},
+    {"clients Verificar", verifyClients},
     {"suppliers Guardar", saveSuppliers},
     {"employees Guardar", saveEmployees},
     {"costs Guardar", updateCosts},
@@ -578,6 +639,7 @@ const Case kCases[] = {
     {"supplier links Guardar", saveLinks},
     {"kits Guardar", saveKits},
     {"characteristics Guardar", saveCharacteristics},
+    {"characteristics Verificar", verifyCharacteristics},
 };
 
 } // namespace
@@ -652,9 +714,9 @@ qint64 productVerifyCost(int records)
 
 namespace {
 
-// Round trips of Guardar on a tab for n rows made by row(i), after the statements before.
-qint64 tabSaveCost(const char* kind, const QStringList& before, const std::function<Row(int)>& row,
-                   int records)
+// Round trips of a step on a tab for n rows made by row(i), after the statements before.
+qint64 tabStepCost(const char* kind, const QStringList& before, const std::function<Row(int)>& row,
+                   int records, ImportStep step = ImportStep::Guardar)
 {
     PartyFixture f;
     for (const QString& sql : before)
@@ -668,9 +730,15 @@ qint64 tabSaveCost(const char* kind, const QStringList& before, const std::funct
     RecordingControls controls;
     ImportWorkflow workflow(importer, controls);
     const qint64 start = f.session.FDCConexion.roundTrips();
-    workflow.guardarClick();
-    if (!table.isEmpty())
-        qWarning("%s: %d rows not saved", kind, int(table.rowCount()));
+    if (step == ImportStep::Verificar) {
+        workflow.verificarClick();
+        if (table.rowCount() != records || !importer.rejections().rows().isEmpty())
+            qWarning("%s: rows turned away by Verificar", kind);
+    } else {
+        workflow.guardarClick();
+        if (!table.isEmpty())
+            qWarning("%s: %d rows not saved", kind, int(table.rowCount()));
+    }
     return f.session.FDCConexion.roundTrips() - start;
 }
 
@@ -690,53 +758,100 @@ QString numbered(const char* text, int i)
     return QString::fromLatin1(text).arg(i);
 }
 
-const std::function<qint64(int)> kCosts[] = {
-    productSaveCost,
-    productVerifyCost,
-    [](int n) {
-        return tabSaveCost(
-            "clientes", {}, [](int i) { return client(numbered("CLIENTE %1", i)); }, n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "proveedores", {},
-            [](int i) {
-                return supplier(numbered("PROV %1", i),
-                                QStringLiteral("R%1").arg(i, 12, 10, QChar('0')));
-            },
-            n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "empleados", {}, [](int i) { return employee(numbered("U%1", i)); }, n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "costos", {}, [](int) { return cost("REFRESCO COLA 600 ML"); }, n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "presentaciones", {},
-            [](int i) { return presentation("REF600", numbered("U%1", i), numbered("B%1", i)); },
-            n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "proveedores-producto", kManyProducts,
-            [](int i) { return link("DISTRIBUIDORES PEREZ", numbered("PROD %1", i + 1)); }, n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "kits", kManyProducts,
-            [](int i) { return kitRow("QUESO FRESCO", numbered("PROD %1", i + 1)); }, n);
-    },
-    [](int n) {
-        return tabSaveCost(
-            "caracteristicas", kManyProducts,
-            [](int i) { return characteristic("ROJ", numbered("G %1", i + 1)); }, n);
-    },
+Row numberedClient(int i)
+{
+    return client(numbered("CLIENTE %1", i));
+}
+// A client naming a zone of its own, which Verificar creates.
+Row clientInNewZone(int i)
+{
+    return client(numbered("CLIENTE %1", i), numbered("ZONA %1", i));
+}
+Row numberedSupplier(int i)
+{
+    return supplier(numbered("PROV %1", i), QStringLiteral("R%1").arg(i, 12, 10, QChar('0')));
+}
+Row numberedEmployee(int i)
+{
+    return employee(numbered("U%1", i));
+}
+Row numberedPresentation(int i)
+{
+    return presentation("REF600", "CAJA", numbered("B%1", i));
+}
+Row numberedLink(int i)
+{
+    return link("DISTRIBUIDORES PEREZ", numbered("PROD %1", i + 1));
+}
+Row numberedKitRow(int i)
+{
+    return kitRow("QUESO FRESCO", numbered("PROD %1", i + 1));
+}
+
+struct CostCase
+{
+    const char* name;
+    std::function<qint64(int)> cost;
 };
-static_assert(std::size(kCosts) == std::size(kCases), "a cost for every case");
+
+const CostCase kCosts[] = {
+    {"products Guardar", productSaveCost},
+    {"products Verificar", productVerifyCost},
+    {"clients Guardar", [](int n) { return tabStepCost("clientes", {}, numberedClient, n); }},
+    {"clients Verificar",
+     [](int n) { return tabStepCost("clientes", {}, clientInNewZone, n, ImportStep::Verificar); }},
+    {"suppliers Guardar",
+     [](int n) { return tabStepCost("proveedores", {}, numberedSupplier, n); }},
+    {"suppliers Verificar",
+     [](int n) {
+         return tabStepCost("proveedores", {}, numberedSupplier, n, ImportStep::Verificar);
+     }},
+    {"employees Guardar", [](int n) { return tabStepCost("empleados", {}, numberedEmployee, n); }},
+    {"employees Verificar",
+     [](int n) {
+         return tabStepCost("empleados", {}, numberedEmployee, n, ImportStep::Verificar);
+     }},
+    {"costs Guardar",
+     [](int n) {
+         return tabStepCost(
+             "costos", {}, [](int) { return cost("REFRESCO COLA 600 ML"); }, n);
+     }},
+    {"presentations Guardar",
+     [](int n) { return tabStepCost("presentaciones", {}, numberedPresentation, n); }},
+    {"presentations Verificar",
+     [](int n) {
+         return tabStepCost("presentaciones", {}, numberedPresentation, n, ImportStep::Verificar);
+     }},
+    {"supplier links Guardar",
+     [](int n) { return tabStepCost("proveedores-producto", kManyProducts, numberedLink, n); }},
+    {"supplier links Verificar",
+     [](int n) {
+         return tabStepCost("proveedores-producto", kManyProducts, numberedLink, n,
+                            ImportStep::Verificar);
+     }},
+    {"kits Guardar", [](int n) { return tabStepCost("kits", kManyProducts, numberedKitRow, n); }},
+    {"kits Verificar",
+     [](int n) {
+         return tabStepCost("kits", kManyProducts, numberedKitRow, n, ImportStep::Verificar);
+     }},
+    {"characteristics Guardar",
+     [](int n) {
+         return tabStepCost(
+             "caracteristicas", kManyProducts,
+             [](int i) { return characteristic("ROJ", numbered("G %1", i + 1)); }, n);
+     }},
+    // Each row names a group, a type and a characteristic the store lacks.
+    {"characteristics Verificar",
+     [](int n) {
+         return tabStepCost(
+             "caracteristicas", {},
+             [](int i) {
+                 return characteristic(numbered("C%1", i), numbered("GRUPO %1", i),
+                                       numbered("TIPO %1", i), numbered("CARACTERISTICA %1", i));
+             },
+             n, ImportStep::Verificar);
+     }},
+};
 
 } // namespace
 
@@ -745,15 +860,15 @@ static_assert(std::size(kCosts) == std::size(kCases), "a cost for every case");
 void BatchedSaveTest::roundTripsPerRecord_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < int(std::size(kCases)); ++i)
-        QTest::addRow("%s", kCases[i].name) << i;
+    for (int i = 0; i < int(std::size(kCosts)); ++i)
+        QTest::addRow("%s", kCosts[i].name) << i;
 }
 
 void BatchedSaveTest::roundTripsPerRecord()
 {
     QFETCH(int, index);
-    const qint64 small = kCosts[index](40);
-    const qint64 large = kCosts[index](240);
+    const qint64 small = kCosts[index].cost(40);
+    const qint64 large = kCosts[index].cost(240);
     QVERIFY2(
         2 * (large - small) <= 200,
         qPrintable(
