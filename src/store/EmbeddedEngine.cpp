@@ -223,10 +223,11 @@ bool isMissingIcu(const char* file)
 
 } // namespace
 
-// At each start the engine looks for an ICU by trying some four hundred library names, oldest
-// version first; each miss is a search of the library folders (a fifth of a second of system
-// time when the machine is busy). It ends at the ICU Qt has already loaded: the names of ICU
-// libraries not loaded fail at once, with the loader's own message for dlerror.
+// At its first attach the engine looks for an ICU by trying some four hundred library names,
+// oldest version first, each miss a search of the library folders: a tenth of a second of
+// system time on a busy machine. The names of ICU libraries that are not loaded fail at once,
+// with the loader's own message (the engine reads it), so the engine takes the ICU Qt has
+// loaded: one ICU in the process.
 extern "C" void* dlopen(const char* file, int mode) noexcept
 {
     using Open = void* (*)(const char*, int);
