@@ -3,7 +3,9 @@
 // of the same file's sheet: wall and CPU time ratios and the peak resident memory, measured with
 // /usr/bin/time over five pairs of runs, one of each in turn. A ratio is the median of the
 // pairs' ratios, so that a machine whose speed drifts between pairs still compares each run with
-// its neighbour. Targets: within 2x unzip, under 150 MB.
+// its neighbour. Targets: within 2x unzip, under 150 MB. The start-up every load pays first (the
+// store's attach and its lists: `trevasol-cli estado`) is printed too, as the floor of the
+// narrow kinds, whose sheets unzip in less than twice that.
 // Each kind's rows repeat the sample rows of its own template; the texts of the columns that
 // identify a row end in the row's number, so that no row repeats another.
 // Usage: bench_cli_load [--cli PROGRAM] [--keep DIR] [rows] [kind...]   (default: this build's
@@ -167,6 +169,13 @@ int main(int argc, char* argv[])
     std::printf("importar of %d rows as a whole process against unzip -p of the sheet "
                 "(median of %d pairs; wall / cpu = user + system; targets: <= 2x, < 150 MB)\n",
                 rows, pairs);
+    std::vector<Run> startups;
+    for (int run = 0; run < pairs; ++run)
+        startups.push_back(timeProcess(
+            cli, {QStringLiteral("--carpeta"), store.folder(), QStringLiteral("estado")}));
+    const Run startup = medianRun(startups);
+    std::printf("%-21s %.2f / %.2f s; peak %ld MB\n", "start-up (estado)", startup.wallS,
+                startup.cpuS, startup.peakMb);
     for (const QString& kind : kinds) {
         const QString xlsx = keep.isEmpty()
                                  ? store.filePath(kind + QStringLiteral(".xlsx"))

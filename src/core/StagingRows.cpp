@@ -1,6 +1,7 @@
 #include "StagingRows.h"
 
 #include "Latin1Text.h"
+#include "MemoryBlock.h"
 #include "TrevasolError.h"
 
 #include <algorithm>
@@ -8,8 +9,9 @@
 #include <new>
 #include <string_view>
 
-// Blocks of 64 KiB, reached by a 32-bit offset: the offset's high half picks the block. A
-// larger request gets a block of its own that spans several entries of the block list.
+// Blocks of 64 KiB, reached by a 32-bit offset: the offset's high half picks the block. Once the
+// table has grown past a huge page, blocks are huge pages; a larger request gets a block of its
+// own. A block larger than 64 KiB spans several entries of the block list.
 class StagingRows::Arena
 {
 public:
@@ -20,12 +22,13 @@ public:
     {
         quint64 offset = (m_end + alignment - 1) / alignment * alignment;
         if (offset + bytes > m_limit) {
-            const quint64 size =
-                std::max(blockSize, (bytes + blockSize - 1) / blockSize * blockSize);
+            const bool huge = m_limit >= MemoryBlock::hugePageBytes;
+            const quint64 unit = huge ? MemoryBlock::hugePageBytes : blockSize;
+            const quint64 size = std::max(unit, (bytes + unit - 1) / unit * unit);
             offset = quint64(m_starts.size()) << blockShift;
             if (offset + size > (quint64(1) << 32))
                 throw StagingError(QStringLiteral("La tabla de carga excede 4 GB."));
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_blocks.push_back(MemoryBlock::allocate<char>(qint64(size), huge));
             for (quint64 part = 0; part < size; part += blockSize)
                 m_starts.push_back(m_blocks.back().get() + part);
             m_limit = offset + size;
@@ -43,7 +46,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<MemoryBlock::Block<char>> m_blocks;
     std::vector<char*> m_starts; // where each 64 KiB of the offsets begins
     quint64 m_end = 0;
     quint64 m_limit = 0;

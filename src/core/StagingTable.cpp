@@ -85,6 +85,7 @@ void StagingTable::clearRows()
     m_indexes.clear();
     m_rows.reset(m_textCount, m_numberCount);
     m_current = nullptr;
+    m_atFirst = false;
     m_edit = nullptr;
 }
 
@@ -138,36 +139,56 @@ void StagingTable::enableControls()
 
 // ---- cursor -------------------------------------------------------------------------------
 
+// The first row is found when the cursor is next used: a load that moves over the rows of its
+// scratch table sorts them only if somebody walks or shows them.
 void StagingTable::first()
 {
-    m_current = m_rows.at(0);
+    m_current = nullptr;
+    m_atFirst = true;
+}
+
+StagingTable::Row* StagingTable::cursor() const
+{
+    if (m_atFirst) {
+        m_current = m_rows.at(0);
+        m_atFirst = false;
+    }
+    return m_current;
+}
+
+void StagingTable::setCursor(Row* row)
+{
+    m_current = row;
+    m_atFirst = false;
 }
 
 void StagingTable::next()
 {
-    if (m_current)
-        m_current = m_rows.after(m_current);
+    if (Row* row = cursor())
+        m_current = m_rows.after(row);
 }
 
 bool StagingTable::eof() const
 {
-    return m_current == nullptr;
+    return cursor() == nullptr;
 }
 
 void StagingTable::deleteRow()
 {
-    if (!m_current)
+    Row* row = cursor();
+    if (!row)
         return;
-    m_indexes.remove(m_current);
-    m_current = m_rows.remove(m_current);
+    m_indexes.remove(row);
+    m_current = m_rows.remove(row);
     changed();
 }
 
 StagingTable::RowId StagingTable::rowId() const
 {
-    if (!m_current)
+    const Row* row = cursor();
+    if (!row)
         throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
-    return m_current->sequence;
+    return row->sequence;
 }
 
 bool StagingTable::deleteRowById(RowId id)
@@ -176,8 +197,9 @@ bool StagingTable::deleteRowById(RowId id)
     if (!row)
         return false;
     m_indexes.remove(row);
+    const bool onCursor = row == cursor();
     Row* following = m_rows.remove(row);
-    if (row == m_current)
+    if (onCursor)
         m_current = following;
     changed();
     return true;
@@ -188,13 +210,13 @@ bool StagingTable::moveToRowId(RowId id)
     Row* row = m_rows.byId(id);
     if (!row)
         return false;
-    m_current = row;
+    setCursor(row);
     return true;
 }
 
 StagingTable::Row* StagingTable::current() const
 {
-    Row* row = m_edit ? m_edit : m_current;
+    Row* row = m_edit ? m_edit : cursor();
     if (!row)
         throw StagingError(QStringLiteral("%1: no hay registro actual").arg(objectName()));
     return row;
@@ -207,7 +229,7 @@ void StagingTable::setSourceRow(int sheetRow)
 
 int StagingTable::sourceRow() const
 {
-    const Row* row = m_edit ? m_edit : m_current;
+    const Row* row = m_edit ? m_edit : cursor();
     return row ? row->sourceRow : 0;
 }
 
@@ -225,7 +247,7 @@ void StagingTable::setReason(const QString& reason)
 
 QString StagingTable::reason() const
 {
-    const Row* row = m_edit ? m_edit : m_current;
+    const Row* row = m_edit ? m_edit : cursor();
     return row ? m_rows.reason(row) : QString();
 }
 
@@ -261,7 +283,7 @@ bool StagingTable::locate(const QStringList& fieldNames, const QVariantList& val
 {
     Row* row = firstMatch(fieldNames, values);
     if (row)
-        m_current = row;
+        setCursor(row);
     return row != nullptr;
 }
 
@@ -295,7 +317,7 @@ void StagingTable::post()
     m_edit = nullptr;
     m_rows.post(row);
     m_indexes.insert(row);
-    m_current = row;
+    setCursor(row);
     changed();
 }
 

@@ -147,6 +147,8 @@ private:
     void changed();
     void orderKeyChanged();
     Row* current() const; // the row being appended, else the cursor's; StagingError for none
+    Row* cursor() const;  // the cursor's row; null at the end
+    void setCursor(Row* row);
     Row* firstMatch(const QStringList& fieldNames, const QVariantList& values) const;
     QList<int> fieldList(const QStringList& names) const;
     Row& target(int field, FieldType type) const;
@@ -163,8 +165,9 @@ private:
     StagingRows m_rows;
     mutable StagingIndexes m_indexes{m_fields, m_slot, m_rows};
 
-    Row* m_current = nullptr; // cursor; null at the end
-    Row* m_edit = nullptr;    // row being appended
+    mutable Row* m_current = nullptr; // cursor; null at the end
+    mutable bool m_atFirst = false;   // the cursor stands on the first row, not yet looked up
+    Row* m_edit = nullptr;            // row being appended
     int m_disabledControls = 0;
     bool m_changedWhileDisabled = false;
 };

@@ -8,10 +8,10 @@
 namespace {
 
 constexpr qsizetype initialSlots = 16;
-// Each block is as large as all before it, from 4 KiB up to 1 MiB; a longer text gets a block
-// of its own.
+// Each block is as large as all before it, from 4 KiB up to a huge page; a longer text gets a
+// block of its own.
 constexpr qsizetype firstBlockBytes = 4096;
-constexpr qsizetype largestBlockBytes = qsizetype(1) << 20;
+constexpr qsizetype largestBlockBytes = qsizetype(MemoryBlock::hugePageBytes);
 
 // A power of two that holds count at most 80% full: linear probing stays short there.
 qsizetype slotsFor(qsizetype count)
@@ -30,15 +30,27 @@ quint32 hashOf(QByteArrayView text)
 
 } // namespace
 
+TextSet& TextSet::operator=(TextSet&& other) noexcept
+{
+    m_slots = std::move(other.m_slots);
+    m_slotCount = std::exchange(other.m_slotCount, 0);
+    m_blocks = std::move(other.m_blocks);
+    m_blockSize = std::exchange(other.m_blockSize, 0);
+    m_used = std::exchange(other.m_used, 0);
+    m_stored = std::exchange(other.m_stored, 0);
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
+}
+
 void TextSet::reserve(qsizetype count)
 {
-    if (slotsFor(count) > qsizetype(m_slots.size()))
+    if (slotsFor(count) > m_slotCount)
         grow(slotsFor(count));
 }
 
 qsizetype TextSet::find(QByteArrayView text, quint32 hash) const
 {
-    const qsizetype mask = qsizetype(m_slots.size()) - 1;
+    const qsizetype mask = m_slotCount - 1;
     for (qsizetype i = qsizetype(hash) & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (slot.offset < 0)
@@ -52,12 +64,12 @@ qsizetype TextSet::find(QByteArrayView text, quint32 hash) const
 
 bool TextSet::contains(QByteArrayView text) const
 {
-    return !m_slots.empty() && m_slots[find(text, hashOf(text))].offset >= 0;
+    return m_slotCount > 0 && m_slots[find(text, hashOf(text))].offset >= 0;
 }
 
 bool TextSet::insert(QByteArrayView text)
 {
-    if (slotsFor(m_size + 1) > qsizetype(m_slots.size()))
+    if (slotsFor(m_size + 1) > m_slotCount)
         grow(slotsFor(m_size + 1));
     const quint32 hash = hashOf(text);
     Slot& slot = m_slots[find(text, hash)];
@@ -73,7 +85,7 @@ qint64 TextSet::store(QByteArrayView text)
     if (m_blocks.empty() || m_used + text.size() > m_blockSize) {
         m_blockSize =
             std::max(text.size(), std::clamp(m_stored, firstBlockBytes, largestBlockBytes));
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_blockSize)));
+        m_blocks.push_back(MemoryBlock::allocate<char>(m_blockSize, true));
         m_used = 0;
     }
     const qint64 offset = (qint64(m_blocks.size() - 1) << 32) | qint64(m_used);
@@ -86,9 +98,13 @@ qint64 TextSet::store(QByteArrayView text)
 
 void TextSet::grow(qsizetype slots)
 {
-    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size_t(slots)));
+    const MemoryBlock::Block<Slot> old =
+        std::exchange(m_slots, MemoryBlock::allocate<Slot>(slots, true));
+    const qsizetype oldCount = std::exchange(m_slotCount, slots);
+    std::uninitialized_default_construct_n(m_slots.get(), slots);
     const qsizetype mask = slots - 1;
-    for (const Slot& slot : old) {
+    for (qsizetype k = 0; k < oldCount; ++k) {
+        const Slot& slot = old[k];
         if (slot.offset < 0)
             continue;
         qsizetype i = qsizetype(slot.hash) & mask;

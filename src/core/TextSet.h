@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoryBlock.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
@@ -11,6 +13,10 @@
 class TextSet
 {
 public:
+    TextSet() = default;
+    TextSet(TextSet&& other) noexcept { *this = std::move(other); }
+    TextSet& operator=(TextSet&& other) noexcept;
+
     void reserve(qsizetype count);
     bool contains(QByteArrayView text) const;
     // False when the text was there already.
@@ -43,8 +49,10 @@ private:
     // Copies text into the blocks; returns its offset.
     qint64 store(QByteArrayView text);
 
-    std::vector<Slot> m_slots; // open addressing, linear probing; a power of two, 80% full at most
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    // Open addressing, linear probing; a power of two, 80% full at most.
+    MemoryBlock::Block<Slot> m_slots;
+    qsizetype m_slotCount = 0;
+    std::vector<MemoryBlock::Block<char>> m_blocks;
     qsizetype m_blockSize = 0; // of the last block
     qsizetype m_used = 0;      // of the last block
     qsizetype m_stored = 0;    // bytes in all blocks

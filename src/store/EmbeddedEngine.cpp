@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
 #include <grp.h>
 #include <ibase.h>
+#include <link.h>
 #include <memory>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,7 +194,48 @@ EmbeddedEngine::Setup decideAndApply()
     return setup;
 }
 
+// Whether the process holds a library whose file is named name, or, with prefixOnly, one whose
+// file name starts with it.
+bool isLoaded(const char* name, bool prefixOnly)
+{
+    struct Search
+    {
+        const char* name;
+        size_t length;
+        bool prefixOnly;
+    } search{name, std::strlen(name), prefixOnly};
+    const auto match = [](struct dl_phdr_info* info, size_t, void* data) -> int {
+        const auto* search = static_cast<const Search*>(data);
+        const char* slash = std::strrchr(info->dlpi_name, '/');
+        const char* file = slash ? slash + 1 : info->dlpi_name;
+        return std::strncmp(file, search->name, search->length) == 0 &&
+               (search->prefixOnly || file[search->length] == '\0');
+    };
+    return ::dl_iterate_phdr(match, &search) != 0;
+}
+
+// An ICU library asked for by name alone while another ICU is loaded (Qt's) and this one is not.
+bool isMissingIcu(const char* file)
+{
+    return file && !std::strchr(file, '/') && std::strncmp(file, "libicu", 6) == 0 &&
+           isLoaded("libicuuc.so.", true) && !isLoaded(file, false);
+}
+
 } // namespace
+
+// At its first attach the engine looks for an ICU by trying some four hundred library names,
+// oldest version first, each miss a search of the library folders: a tenth of a second of
+// system time on a busy machine. The names of ICU libraries that are not loaded fail at once,
+// with the loader's own message (the engine reads it), so the engine takes the ICU Qt has
+// loaded: one ICU in the process.
+extern "C" void* dlopen(const char* file, int mode) noexcept
+{
+    using Open = void* (*)(const char*, int);
+    static const Open next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "dlopen"));
+    if (isMissingIcu(file))
+        return next((std::string("/dev/null/") + file).c_str(), mode);
+    return next(file, mode);
+}
 
 namespace EmbeddedEngine {
 

@@ -1,46 +1,16 @@
 #include "GridSheet.h"
 
+#include "MemoryBlock.h"
 #include "WorkbookError.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-struct FreeBlock
-{
-    void operator()(void* block) const { std::free(block); }
-};
-template <typename T> using Block = std::unique_ptr<T[], FreeBlock>;
-
-// A block of storage for count values. Large sheets take hundreds of these; on Linux all but
-// the first are asked for as huge pages, as first touching memory page by page costs as much
-// as reading the file, while a small sheet should not pay for clearing a huge page.
-template <typename T> Block<T> allocateBlock(qint64 count, bool huge)
-{
-    constexpr size_t hugePage = size_t(2) << 20;
-    const size_t bytes = size_t(count) * sizeof(T);
-    void* block = nullptr;
-    if (huge && bytes >= hugePage) {
-        block = std::aligned_alloc(hugePage, (bytes + hugePage - 1) / hugePage * hugePage);
-#ifdef MADV_HUGEPAGE
-        if (block)
-            madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-    } else {
-        block = std::malloc(std::max<size_t>(bytes, 1));
-    }
-    if (!block)
-        throw std::bad_alloc();
-    return Block<T>(static_cast<T*>(block));
-}
+using MemoryBlock::Block;
 
 // Grows in fixed blocks, so a large sheet never pays for copying (and briefly doubling) one
 // huge array while it is read. The first block starts small and grows, so a small sheet stays
@@ -53,7 +23,7 @@ public:
     {
         if (m_size == m_firstCapacity && m_size < chunkSize) {
             const qint64 capacity = std::min(chunkSize, std::max<qint64>(64, m_size * 2));
-            Block<T> first = allocateBlock<T>(capacity, false);
+            Block<T> first = MemoryBlock::allocate<T>(capacity, capacity == chunkSize);
             if (m_size > 0)
                 std::copy_n(m_chunks.front().get(), m_size, first.get());
             if (m_chunks.empty())
@@ -62,7 +32,7 @@ public:
                 m_chunks.front() = std::move(first);
             m_firstCapacity = capacity;
         } else if (m_size >= chunkSize && (m_size & mask) == 0) {
-            m_chunks.push_back(allocateBlock<T>(chunkSize, true));
+            m_chunks.push_back(MemoryBlock::allocate<T>(chunkSize, true));
         }
         m_chunks[size_t(m_size >> shift)][m_size & mask] = value;
         ++m_size;
@@ -111,7 +81,7 @@ public:
             m_used + length > m_blockSize) {
             // The first block grows up to a full block before a second one is begun.
             const qint64 size = std::min(blockUnits, std::max(m_blockSize * 2, m_used + length));
-            Block<char16_t> first = allocateBlock<char16_t>(size, false);
+            Block<char16_t> first = MemoryBlock::allocate<char16_t>(size, size == blockUnits);
             std::copy_n(m_blocks.front().get(), m_used, first.get());
             m_blocks.front() = std::move(first);
             m_blockSize = size;
@@ -119,7 +89,7 @@ public:
             if (m_blocks.size() >= maxBlocks)
                 throw tooMuchText(fileName);
             m_blockSize = std::max(m_blocks.empty() ? firstUnits : blockUnits, length);
-            m_blocks.push_back(allocateBlock<char16_t>(m_blockSize, !m_blocks.empty()));
+            m_blocks.push_back(MemoryBlock::allocate<char16_t>(m_blockSize, !m_blocks.empty()));
             m_used = 0;
         }
         std::copy_n(text.utf16(), length, m_blocks.back().get() + m_used);

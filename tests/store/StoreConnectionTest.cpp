@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <dlfcn.h>
 #include <ibase.h>
 #include <vector>
 
@@ -149,6 +150,17 @@ private Q_SLOTS:
     }
 
     // An engine's English text never reaches the operator: a refusal is said in Spanish.
+    // The engine looks for an ICU by name, reading dlerror after each miss: a name that is not
+    // loaded fails with the loader's message, as a missing file does.
+    void anIcuNotLoadedFailsWithTheLoadersMessage()
+    {
+        dlerror();
+        QVERIFY(!dlopen("libicuuc.so.4_0", RTLD_LAZY));
+        const char* why = dlerror();
+        QVERIFY(why);
+        QVERIFY2(QByteArray(why).contains("libicuuc.so.4_0"), why);
+    }
+
     void storeErrorsSpeakSpanishToTheOperator()
     {
         StoreError engine(QStringLiteral("no permission for SELECT access to TABLE Precios"),

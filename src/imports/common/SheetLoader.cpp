@@ -78,6 +78,7 @@ void SheetLoader::load(const QString& path)
             log.drop(row, std::move(refused));
             continue;
         }
+        readNumbers(cells);
         try {
             checkRequiredNumbers(cells, row);
         } catch (SheetCellError& bad) {
@@ -160,12 +161,35 @@ void SheetLoader::remember(const QStringList& cells)
     }
 }
 
-void SheetLoader::checkWholeNumbers(const QStringList& cells, int sheetRow) const
+void SheetLoader::readNumbers(const QStringList& cells)
 {
     const RegionalFormat& format = RegionalFormat::current();
+    const int columns = m_layout.columnCount();
+    m_numbers.resize(size_t(columns));
+    m_wholes.resize(size_t(columns));
+    for (int column = 0; column < columns; ++column) {
+        switch (m_layout.columns[column].rule) {
+        case CellRule::Text:
+            break;
+        case CellRule::NumberOrZero:
+        case CellRule::NumberRequired:
+        case CellRule::NumberOrBlank:
+        case CellRule::NumberOrZeroLogged:
+            m_numbers[size_t(column)] = format.parseNumber(cells[column]);
+            break;
+        case CellRule::WholeOrZero:
+        case CellRule::WholeRequired:
+            m_wholes[size_t(column)] = format.parseInteger(cells[column]);
+            break;
+        }
+    }
+}
+
+void SheetLoader::checkWholeNumbers(const QStringList& cells, int sheetRow) const
+{
     for (int column = 0; column < m_layout.columnCount(); ++column) {
         const LayoutColumn& spec = m_layout.columns[column];
-        if (spec.rule != CellRule::WholeRequired || format.parseInteger(cells[column]))
+        if (spec.rule != CellRule::WholeRequired || m_wholes[size_t(column)])
             continue;
         throw SheetLoadError(
             QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero "
@@ -177,18 +201,17 @@ void SheetLoader::checkWholeNumbers(const QStringList& cells, int sheetRow) cons
 
 void SheetLoader::checkRequiredNumbers(const QStringList& cells, int sheetRow) const
 {
-    const RegionalFormat& format = RegionalFormat::current();
     for (int column = 0; column < m_layout.columnCount(); ++column) {
         const LayoutColumn& spec = m_layout.columns[column];
-        if (spec.rule == CellRule::NumberOrBlank && !cells[column].isEmpty() &&
-            !format.parseNumber(cells[column])) {
+        const bool read = m_numbers[size_t(column)].has_value();
+        if (spec.rule == CellRule::NumberOrBlank && !cells[column].isEmpty() && !read) {
             throw SheetLoadError(
                 QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon "
                                "%4, no es un numero.")
                     .arg(cells[column], StoreTextCheck::columnLetter(column + 1), spec.spec.header)
                     .arg(sheetRow));
         }
-        if (spec.rule != CellRule::NumberRequired || format.parseNumber(cells[column]))
+        if (spec.rule != CellRule::NumberRequired || read)
             continue;
         throw SheetCellError(
             QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un numero.")
@@ -215,11 +238,10 @@ ConversionErrors SheetLoader::unreadRequiredNumbers(const Sheet& sheet, int row,
 void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,
                                     QStringList& notes) const
 {
-    const RegionalFormat& format = RegionalFormat::current();
     for (int column = 0; column < m_layout.columnCount(); ++column) {
         const LayoutColumn& spec = m_layout.columns[column];
         if (spec.rule != CellRule::NumberOrZeroLogged || cells[column].isEmpty() ||
-            format.parseNumber(cells[column]))
+            m_numbers[size_t(column)])
             continue;
         notes << QStringLiteral("El valor \"%1\" de la columna %2 (%3), renglon %4, no es un "
                                 "numero; se toma como 0.")
@@ -230,7 +252,7 @@ void SheetLoader::noteUnreadNumbers(const QStringList& cells, int sheetRow,
 
 void SheetLoader::setCell(StagingTable& row, int column, int field, const QString& cell) const
 {
-    // The required numbers were checked when the row was judged.
+    // The numbers were read, and the required ones checked, when the row was judged.
     const LayoutColumn& spec = m_layout.columns[column];
     switch (spec.rule) {
     case CellRule::Text:
@@ -240,11 +262,11 @@ void SheetLoader::setCell(StagingTable& row, int column, int field, const QStrin
     case CellRule::NumberRequired:
     case CellRule::NumberOrBlank:
     case CellRule::NumberOrZeroLogged:
-        row.setNumber(field, RegionalFormat::current().parseNumber(cell).value_or(0.0));
+        row.setNumber(field, m_numbers[size_t(column)].value_or(0.0));
         return;
     case CellRule::WholeOrZero:
     case CellRule::WholeRequired:
-        row.setInteger(field, RegionalFormat::current().parseInteger(cell).value_or(0));
+        row.setInteger(field, m_wholes[size_t(column)].value_or(0));
         return;
     }
 }

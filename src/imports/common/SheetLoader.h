@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Rejections;
@@ -64,6 +65,8 @@ private:
     };
 
     void prepareKeys(int rows);
+    // Reads the row's number and whole-number cells once, for the checks and the staging.
+    void readNumbers(const QStringList& cells);
     // Raises SheetCellError for the first NumberRequired cell of the row that does not read,
     // SheetLoadError for a NumberOrBlank one.
     void checkRequiredNumbers(const QStringList& cells, int sheetRow) const;
@@ -82,4 +85,6 @@ private:
     RepeatRule m_repeat;
     Rejections* m_rejections = nullptr;
     std::vector<RepeatKey> m_keys;
+    std::vector<std::optional<double>> m_numbers; // of the row being judged, by column
+    std::vector<std::optional<qint32>> m_wholes;
 };

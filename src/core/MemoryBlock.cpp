@@ -1,0 +1,26 @@
+#include "MemoryBlock.h"
+
+#include <algorithm>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+void* MemoryBlock::allocate(size_t bytes, bool huge)
+{
+    void* block = nullptr;
+    if (huge && bytes >= hugePageBytes) {
+        block = std::aligned_alloc(hugePageBytes,
+                                   (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes);
+#ifdef MADV_HUGEPAGE
+        if (block)
+            madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = std::malloc(std::max<size_t>(bytes, 1));
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
