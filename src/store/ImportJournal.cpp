@@ -331,9 +331,10 @@ void ImportJournal::flush()
         insertImportRow();
         m_importRowUncommitted = true;
     }
-    QString records;
+    QString listings;
     for (const Buffered& record : m_group)
-        JournalListing::appendRecord(records, record.record, record.listing);
+        JournalListing::appendRecord(listings, record.record, record.listing);
+    const QString records = JournalListing::packed(listings);
     m_recordsFlushed += int(m_group.size());
     m_group.clear();
     const int batch = ++m_nextBatch;
@@ -482,8 +483,10 @@ QList<JournalRecord> ImportJournal::records(int importId, bool pendingOnly)
         auto close = [&] {
             if (text.isEmpty())
                 return;
-            const auto split = whole ? JournalListing::splitRecords(text)
-                                     : std::optional<QList<std::pair<int, QString>>>();
+            const std::optional<QString> unpacked =
+                whole ? JournalListing::unpacked(text) : std::nullopt;
+            const auto split = unpacked ? JournalListing::splitRecords(*unpacked)
+                                        : std::optional<QList<std::pair<int, QString>>>();
             if (!split) {
                 // Never misread: the group stays, named, for the operator to see.
                 records.append(JournalRecord{-batch, {}, false, false});

@@ -243,6 +243,28 @@ QJsonObject parsed(const QString& text)
 
 } // namespace
 
+QString JournalListing::packed(const QString& records)
+{
+    // Level 1: nearly all of the gain for a fraction of the time.
+    QString deflated =
+        QLatin1Char('z') + QString::fromLatin1(qCompress(records.toUtf8(), 1).toBase64());
+    return deflated.size() < records.size() ? deflated : records;
+}
+
+std::optional<QString> JournalListing::unpacked(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('z')))
+        return text;
+    const auto decoded = QByteArray::fromBase64Encoding(QStringView(text).mid(1).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QByteArray inflated = qUncompress(*decoded);
+    if (inflated.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(inflated);
+}
+
 void JournalListing::appendRecord(QString& records, int record, const QString& listing)
 {
     appendCount(records, record);

@@ -50,11 +50,17 @@ struct JournalEntry
 // writes are journaled together, each listing behind its record's number:
 //
 //     records := (number ';' length ':' listing)*
+//
+// and kept deflated when that is shorter: 'z' and the base64 of the zlib-compressed UTF-8 (a
+// group's listings repeat the same names and near numbers, and shrink some tenfold).
 class JournalListing
 {
 public:
     // One record's listing after those of the group before it.
     static void appendRecord(QString& records, int record, const QString& listing);
+    // The records as they are stored, and back; nothing when the text is not that.
+    static QString packed(const QString& records);
+    static std::optional<QString> unpacked(const QString& text);
     // Each record's number and listing, in the order written; nothing when it is not that.
     static std::optional<QList<std::pair<int, QString>>> splitRecords(const QString& records);
 

@@ -6,6 +6,7 @@
 #include "StoreStatement.h"
 #include "TestStore.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <limits>
 
@@ -22,7 +23,14 @@ private Q_SLOTS:
         TestStore store;
         StoreConnection& connection = store.connection();
         ImportJournal& journal = connection.journal();
-        const QString longText = QStringLiteral("12:x;s3:").repeated(400); // several parts
+        // Texts that look like the listing's own marks, and one that no compression shortens
+        // below several rows.
+        QString longText = QStringLiteral("12:x;s3:");
+        quint32 seed = 1;
+        while (longText.size() < 3000) {
+            seed = seed * 1103515245u + 12345u;
+            longText += QChar(0x20 + int((seed >> 16) % 0xDF));
+        }
         const QVariantList values{
             QStringLiteral("a:b;c"),
             QStringLiteral("3:abc"),
@@ -56,6 +64,13 @@ private Q_SLOTS:
             write.exec();
             journal.inserted("Marcas", {{"Marca", QStringLiteral("DESHECHA")}});
             groups.undoRecord(); // its rows go with it
+            groups.finish();
+        }
+        {
+            // Alone in its group: too short to deflate.
+            RecordGroups groups(connection);
+            StoreStatement write(connection, QStringLiteral(R"(update "Zonas" set "Status" = )"
+                                                            R"("Status" where "Zona" = 1)"));
             write.exec();
             journal.inserted("Marcas", {{"Marca", QStringLiteral("")}});
             groups.endRecord();
@@ -104,6 +119,48 @@ private Q_SLOTS:
     {
         QFETCH(QString, listing);
         QVERIFY(!JournalListing::decode(listing).has_value());
+        // Nor a group's records whose length runs past the end, nor a deflated text cut short or
+        // garbled.
+        const QString records = QStringLiteral("1;%1:").arg(listing.size() + 1) + listing;
+        QVERIFY(!JournalListing::splitRecords(records).has_value());
+        const QString deflated = JournalListing::packed(records.repeated(20));
+        QVERIFY(deflated.startsWith(QLatin1Char('z')));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("qUncompress")));
+        QVERIFY(!JournalListing::unpacked(deflated.chopped(3)).has_value());
+        QVERIFY(!JournalListing::unpacked(QStringLiteral("z!") + deflated.mid(1)).has_value());
+    }
+
+    // A group whose journal text was damaged is kept whole and named, never guessed at.
+    void aDamagedGroupIsKeptAndNamed()
+    {
+        TestStore store;
+        StoreConnection& connection = store.connection();
+        ImportJournal& journal = connection.journal();
+        journal.begin(QStringLiteral("clientes"), QStringLiteral("Verificar"), QStringLiteral("x"));
+        {
+            RecordGroups groups(connection);
+            StoreStatement insert(connection, QStringLiteral(R"(insert into "Zonas" ("Zona", )"
+                                                             R"("Nombre", "Status") values (7, )"
+                                                             R"('DAÑADA', 1))"));
+            insert.exec();
+            journal.inserted("Zonas", {{"Zona", 7}});
+            groups.endRecord();
+            groups.finish();
+        }
+        const int id = journal.currentImport();
+        journal.finish(1, 0, 0, QStringLiteral("terminada"), QString(), false);
+        store.exec(QStringLiteral("update TREVASOL_REGISTROS set FILAS = '1;9:I5:Zonas1' "
+                                  "where IMPORTACION = %1")
+                       .arg(id));
+
+        ImportUndo undo(connection, id);
+        QCOMPARE(undo.load(), ImportUndo::Status::Ready);
+        undo.run();
+        QCOMPARE(undo.recordsKept(), 1);
+        QCOMPARE(undo.kept().size(), 1);
+        QCOMPARE(undo.kept().first().table, ImportJournal::recordsTable);
+        QVERIFY(undo.kept().first().reason.contains(QStringLiteral("historial")));
+        QCOMPARE(store.scalar(R"(select count(*) from "Zonas" where "Zona" = 7)").toInt(), 1);
     }
 
     // An import of an older copy, one row per store row: listed, undone (an insert deleted, an
