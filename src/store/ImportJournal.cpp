@@ -6,29 +6,26 @@
 #include "StoreError.h"
 #include "StoreStatement.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QSet>
 #include <QSysInfo>
-#include <cmath>
+#include <algorithm>
 
 const QString ImportJournal::importsTable = QStringLiteral("TREVASOL_IMPORTACIONES");
-const QString ImportJournal::rowsTable = QStringLiteral("TREVASOL_FILAS");
+const QString ImportJournal::recordsTable = QStringLiteral("TREVASOL_REGISTROS");
+const QString ImportJournal::undoneTable = QStringLiteral("TREVASOL_DESHECHOS");
+const QString ImportJournal::legacyRowsTable = QStringLiteral("TREVASOL_FILAS");
 
 namespace {
 
 const QString kModule = QStringLiteral("Trevasol");
 const QString kProcedure = QStringLiteral("Historial");
 
-// Widths of a row's texts inside the batched insert; a longer row goes alone.
-constexpr int kBlockKeyWidth = 500;
-constexpr int kBlockChangesWidth = 1000;
-// A row with more changes goes alone; longer still, the store refuses its group.
-constexpr int kLongChangesWidth = 8000;
-// The batched insert's sizes, largest first: a group's rows go in as few statements as these
-// make up. A batched save journals several rows per record, so the largest matters across a
-// network; 32 rows of the widest texts make about 50 KB, within a message's 64 KB.
-constexpr int kBlockSizes[] = {32, 16, 4, 1};
+// The longest part of a record's listing; a longer listing goes on in further parts. A product
+// with a few warehouses and price lists fits in one.
+constexpr int kPartWidth = 1000;
+// The batched insert's sizes, largest first: a group's records go in as few statements as these
+// make up. 32 parts of the widest make about 33 KB, within a message's 64 KB.
+constexpr int kBlockSizes[] = {32, 8, 2, 1};
 
 const char* const kCreateImports =
     "create table TREVASOL_IMPORTACIONES ("
@@ -46,22 +43,24 @@ const char* const kCreateImports =
     " ESTADO varchar(30) character set UTF8,"
     " DESHACE integer,"
     " LIBRO_RECHAZADOS varchar(1000) character set UTF8)";
-// Narrow columns and no primary key: the engine stores a row at its declared width (runs of
-// blanks compressed), and the journal must cost little beside the rows it describes. The
-// changes, which only updates have, go to a text blob. Keys and values are the store's own
-// texts, in the connection's character set: nothing to convert.
-const char* const kCreateRows = "create table TREVASOL_FILAS ("
-                                " IMPORTACION integer not null,"
-                                " REGISTRO integer not null,"
-                                " ORDEN integer not null,"
-                                " TABLA varchar(31) character set ISO8859_1 not null,"
-                                " LLAVE varchar(500) character set ISO8859_1 not null,"
-                                " ACCION char(1) not null,"
-                                " CAMBIOS blob sub_type text character set ISO8859_1,"
-                                " TRANSACCION bigint not null,"
-                                " DESHECHO integer)";
-const char* const kCreateRowsIndex =
-    "create index IDX_TREVASOL_FILAS_REGISTRO on TREVASOL_FILAS (IMPORTACION, REGISTRO)";
+// The records a group writes share its rows: each holds up to kPartWidth characters of the
+// group's records, one listing after the other (JournalListing), numbered by group (LOTE) and
+// part. The journal must cost little beside the rows it describes, and the engine's cost is
+// mostly the rows it writes: a product's six or seven rows, or a client's one, take a fraction
+// of a journal row. The text is a VARCHAR, kept on the page at its actual length (a blob would
+// cost pages and calls of its own); keys and values are the store's own texts, in the
+// connection's character set: nothing to convert. An undo marks each record it took back with a
+// row of its own, in the same transaction. No indexes: they are read by import, once per undo.
+const char* const kCreateRecords = "create table TREVASOL_REGISTROS ("
+                                   " IMPORTACION integer not null,"
+                                   " LOTE integer not null,"
+                                   " PARTE integer not null,"
+                                   " TRANSACCION bigint not null,"
+                                   " FILAS varchar(1000) character set ISO8859_1 not null)";
+const char* const kCreateMarks = "create table TREVASOL_DESHECHOS ("
+                                 " IMPORTACION integer not null,"
+                                 " REGISTRO integer not null,"
+                                 " DESHACE integer)";
 
 QString loginName()
 {
@@ -71,68 +70,6 @@ QString loginName()
             return value;
     }
     return QString();
-}
-
-QJsonValue toJson(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QJsonValue::Null;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return double(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::QDate:
-        return QJsonObject{{QStringLiteral("d"), value.toDate().toString(Qt::ISODate)}};
-    case QMetaType::QDateTime:
-        return QJsonObject{{QStringLiteral("t"), value.toDateTime().toString(Qt::ISODateWithMs)}};
-    default:
-        return value.toString();
-    }
-}
-
-QVariant fromJson(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        // Whole numbers go back as integers: keys and counts stay exact.
-        if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
-            return qlonglong(number);
-        return number;
-    }
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
-        if (object.contains(QStringLiteral("d")))
-            return QDate::fromString(object.value(QStringLiteral("d")).toString(), Qt::ISODate);
-        return QDateTime::fromString(object.value(QStringLiteral("t")).toString(),
-                                     Qt::ISODateWithMs);
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QString compact(const QJsonObject& object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject parsed(const QString& text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 JournalImport importFrom(const StoreStatement& select)
@@ -187,62 +124,47 @@ ImportJournal::ImportJournal(StoreConnection& connection) : m_connection(connect
 
 ImportJournal::~ImportJournal() = default;
 
-QString ImportJournal::encodeKey(const QList<JournalKey>& key)
+const ImportJournal::Tables& ImportJournal::tables()
 {
-    QJsonObject object;
-    for (const JournalKey& part : key)
-        object.insert(QLatin1String(part.column), toJson(part.value));
-    return compact(object);
-}
-
-QString ImportJournal::encodeChanges(const QList<JournalChange>& changes)
-{
-    QJsonObject object;
-    for (const JournalChange& change : changes)
-        object.insert(QLatin1String(change.column),
-                      QJsonArray{toJson(change.before), toJson(change.after)});
-    return compact(object);
-}
-
-QList<std::pair<QString, QVariant>> ImportJournal::decodeKey(const QString& text)
-{
-    QList<std::pair<QString, QVariant>> key;
-    const QJsonObject object = parsed(text);
-    for (auto it = object.begin(); it != object.end(); ++it)
-        key.append({it.key(), fromJson(it.value())});
-    return key;
-}
-
-QList<ImportJournal::DecodedChange> ImportJournal::decodeChanges(const QString& text)
-{
-    QList<DecodedChange> changes;
-    const QJsonObject object = parsed(text);
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonArray pair = it.value().toArray();
-        changes.append({it.key(), fromJson(pair.at(0)), fromJson(pair.at(1))});
+    if (m_tablesChecked && m_tables.imports && m_tables.records && m_tables.undone)
+        return m_tables;
+    StoreStatement find(m_connection,
+                        QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
+                                       "rdb$relation_name in ('TREVASOL_IMPORTACIONES', "
+                                       "'TREVASOL_REGISTROS', 'TREVASOL_DESHECHOS', "
+                                       "'TREVASOL_FILAS')"));
+    m_tables = Tables();
+    find.exec();
+    while (find.next()) {
+        const QString name = find.text(0);
+        m_tables.imports = m_tables.imports || name == importsTable;
+        m_tables.records = m_tables.records || name == recordsTable;
+        m_tables.undone = m_tables.undone || name == undoneTable;
+        m_tables.legacy = m_tables.legacy || name == legacyRowsTable;
     }
-    return changes;
+    m_tablesChecked = true;
+    return m_tables;
 }
 
 bool ImportJournal::hasTables()
 {
-    if (m_tablesChecked && m_tablesExist)
-        return true;
-    StoreStatement find(m_connection,
-                        QStringLiteral("select count(*) from rdb$relations where "
-                                       "rdb$relation_name in ('TREVASOL_IMPORTACIONES', "
-                                       "'TREVASOL_FILAS')"));
-    m_tablesExist = find.lookupInt() == 2;
-    m_tablesChecked = true;
-    return m_tablesExist;
+    return tables().imports;
 }
 
 bool ImportJournal::ensureTables()
 {
-    if (hasTables())
+    const Tables existing = tables();
+    if (existing.imports && existing.records && existing.undone)
         return true;
+    QList<const char*> statements;
+    if (!existing.imports)
+        statements << kCreateImports;
+    if (!existing.records)
+        statements << kCreateRecords;
+    if (!existing.undone)
+        statements << kCreateMarks;
     try {
-        for (const char* ddl : {kCreateImports, kCreateRows, kCreateRowsIndex}) {
+        for (const char* ddl : statements) {
             StoreStatement create(m_connection, QString::fromLatin1(ddl));
             try {
                 create.exec();
@@ -262,7 +184,8 @@ bool ImportJournal::ensureTables()
         return false;
     }
     m_tablesChecked = false;
-    return hasTables();
+    const Tables& made = tables();
+    return made.imports && made.records && made.undone;
 }
 
 void ImportJournal::begin(const QString& kind, const QString& step, const QString& file, int undoes)
@@ -270,7 +193,7 @@ void ImportJournal::begin(const QString& kind, const QString& step, const QStrin
     m_recording = false;
     m_importId = 0;
     m_importRowUncommitted = false;
-    m_record.clear();
+    m_record = QString();
     m_group.clear();
     if (m_connection.isSimulation() || !m_connection.isOpen())
         return;
@@ -282,19 +205,15 @@ void ImportJournal::begin(const QString& kind, const QString& step, const QStrin
     m_undoes = undoes;
     m_started = QDateTime::currentDateTime();
     m_nextRecord = 0;
-    m_nextOrder = 0;
+    m_nextBatch = 0;
     m_recordsCommitted = 0;
     m_recordsFlushed = 0;
     m_recording = true;
 }
 
-void ImportJournal::add(const char* table, QString key, char action, QString changes)
+void ImportJournal::add()
 {
-    if (!m_recording || m_connection.isSimulation())
-        return;
-    m_record.push_back(
-        Row{0, QString::fromLatin1(table), std::move(key), action, std::move(changes)});
-    // A write outside any group was committed alone: its row follows at once.
+    // A write outside any group was committed alone: its record follows at once.
     if (!m_connection.isInGroup()) {
         recordEnded();
         flush();
@@ -304,37 +223,37 @@ void ImportJournal::add(const char* table, QString key, char action, QString cha
 
 void ImportJournal::inserted(const char* table, const QList<JournalKey>& key)
 {
-    if (m_recording)
-        add(table, encodeKey(key), 'I', QString());
+    if (!m_recording || m_connection.isSimulation())
+        return;
+    JournalListing::appendInserted(m_record, table, key);
+    add();
 }
 
 void ImportJournal::updated(const char* table, const QList<JournalKey>& key,
                             const QList<JournalChange>& changes)
 {
-    if (m_recording)
-        add(table, encodeKey(key), 'U', encodeChanges(changes));
+    if (!m_recording || m_connection.isSimulation())
+        return;
+    JournalListing::appendUpdated(m_record, table, key, changes);
+    add();
 }
 
 void ImportJournal::recordEnded()
 {
-    if (m_record.empty())
+    if (m_record.isEmpty())
         return;
-    const int record = ++m_nextRecord;
-    for (Row& row : m_record) {
-        row.record = record;
-        m_group.push_back(std::move(row));
-    }
-    m_record.clear();
+    m_group.push_back(Buffered{++m_nextRecord, std::move(m_record)});
+    m_record = QString();
 }
 
 void ImportJournal::recordUndone()
 {
-    m_record.clear();
+    m_record = QString();
 }
 
 void ImportJournal::groupRolledBack()
 {
-    m_record.clear();
+    m_record = QString();
     m_group.clear();
     m_recordsFlushed = 0;
     if (m_importRowUncommitted) {
@@ -372,26 +291,21 @@ void ImportJournal::insertImportRow()
 
 namespace {
 
-// The batched insert of `rows` journal rows, each change list up to changesWidth characters. The
-// block's variables are named in its body as quoted identifiers: the colon form would be taken
-// for a parameter of the statement.
-QString blockSql(int rows, int changesWidth)
+// The batched insert of `rows` parts of a group's records. The block's variables are named in its
+// body as quoted identifiers: the colon form would be taken for a parameter of the statement.
+QString blockSql(int rows)
 {
     QString header = QStringLiteral("execute block (PIMP integer = :pImp");
     QString body;
     for (int i = 0; i < rows; ++i) {
         const QString n = QString::number(i);
-        header += QStringLiteral(", R%1 integer = :pR%1, O%1 integer = :pO%1, T%1 varchar(31) "
-                                 "character set ISO8859_1 = :pT%1, K%1 varchar(%2) character set "
-                                 "ISO8859_1 = :pK%1, A%1 char(1) = :pA%1, C%1 varchar(%3) "
-                                 "character set ISO8859_1 = :pC%1")
+        header += QStringLiteral(", L%1 integer = :pL%1, P%1 integer = :pP%1, F%1 varchar(%2) "
+                                 "character set ISO8859_1 = :pF%1")
                       .arg(n)
-                      .arg(kBlockKeyWidth)
-                      .arg(changesWidth);
-        body += QStringLiteral("insert into TREVASOL_FILAS (IMPORTACION, REGISTRO, ORDEN, "
-                               "TABLA, LLAVE, ACCION, CAMBIOS, TRANSACCION) values (:\"PIMP\", "
-                               ":\"R%1\", :\"O%1\", :\"T%1\", :\"K%1\", :\"A%1\", :\"C%1\", "
-                               "current_transaction); ")
+                      .arg(kPartWidth);
+        body += QStringLiteral("insert into TREVASOL_REGISTROS (IMPORTACION, LOTE, PARTE, "
+                               "TRANSACCION, FILAS) values (:\"PIMP\", :\"L%1\", :\"P%1\", "
+                               "current_transaction, :\"F%1\"); ")
                     .arg(n);
     }
     return header + QStringLiteral(") as begin ") + body + QStringLiteral("end");
@@ -405,8 +319,7 @@ StoreStatement& ImportJournal::blockStatement(int rows)
         m_blocks.resize(rows + 1);
     std::unique_ptr<StoreStatement>& statement = m_blocks[rows];
     if (!statement)
-        statement =
-            std::make_unique<StoreStatement>(m_connection, blockSql(rows, kBlockChangesWidth));
+        statement = std::make_unique<StoreStatement>(m_connection, blockSql(rows));
     return *statement;
 }
 
@@ -418,53 +331,34 @@ void ImportJournal::flush()
         insertImportRow();
         m_importRowUncommitted = true;
     }
-    std::vector<Row> rows;
-    rows.swap(m_group);
-    m_recordsFlushed += rows.back().record - rows.front().record + 1;
-    auto bindRow = [&](StoreStatement& statement, const QString& n, const Row& row) {
-        statement.bind(QStringLiteral(":pR") + n, row.record)
-            .bind(QStringLiteral(":pO") + n, ++m_nextOrder)
-            .bind(QStringLiteral(":pT") + n, row.table)
-            .bind(QStringLiteral(":pK") + n, row.key)
-            .bind(QStringLiteral(":pA") + n, QString(QLatin1Char(row.action)))
-            .bind(QStringLiteral(":pC") + n,
-                  row.changes.isEmpty() ? QVariant() : QVariant(row.changes));
-    };
-    std::vector<const Row*> batch;
-    auto sendBatch = [&] {
-        std::size_t at = 0;
-        while (at < batch.size()) {
-            const std::size_t left = batch.size() - at;
-            int size = 1;
-            for (const int candidate : kBlockSizes) {
-                if (std::size_t(candidate) <= left) {
-                    size = candidate;
-                    break;
-                }
+    QString listings;
+    for (const Buffered& record : m_group)
+        JournalListing::appendRecord(listings, record.record, record.listing);
+    const QString records = JournalListing::packed(listings);
+    m_recordsFlushed += int(m_group.size());
+    m_group.clear();
+    const int batch = ++m_nextBatch;
+    const int parts = int((records.size() + kPartWidth - 1) / kPartWidth);
+    int part = 0;
+    while (part < parts) {
+        int size = 1;
+        for (const int candidate : kBlockSizes) {
+            if (candidate <= parts - part) {
+                size = candidate;
+                break;
             }
-            StoreStatement& block = blockStatement(size);
-            block.bind(QStringLiteral(":pImp"), m_importId);
-            for (int i = 0; i < size; ++i)
-                bindRow(block, QString::number(i), *batch[at + i]);
-            block.exec();
-            at += size;
         }
-        batch.clear();
-    };
-    for (const Row& row : rows) {
-        if (row.key.size() <= kBlockKeyWidth && row.changes.size() <= kBlockChangesWidth) {
-            batch.push_back(&row);
-            continue;
+        StoreStatement& block = blockStatement(size);
+        block.bind(QStringLiteral(":pImp"), m_importId);
+        for (int i = 0; i < size; ++i, ++part) {
+            const QString n = QString::number(i);
+            block.bind(QStringLiteral(":pL") + n, batch)
+                .bind(QStringLiteral(":pP") + n, part)
+                .bind(QStringLiteral(":pF") + n,
+                      records.mid(qsizetype(part) * kPartWidth, kPartWidth));
         }
-        sendBatch(); // keeps the order of the rows
-        if (!m_longRow)
-            m_longRow =
-                std::make_unique<StoreStatement>(m_connection, blockSql(1, kLongChangesWidth));
-        m_longRow->bind(QStringLiteral(":pImp"), m_importId);
-        bindRow(*m_longRow, QStringLiteral("0"), row);
-        m_longRow->exec();
+        block.exec();
     }
-    sendBatch();
 }
 
 int ImportJournal::createEntry()
@@ -480,7 +374,7 @@ void ImportJournal::finish(int saved, int refused, int rejected, const QString& 
     if (!m_recording)
         return;
     m_recording = false;
-    m_record.clear();
+    m_record = QString();
     m_group.clear();
     try {
         if (m_importId == 0) {
@@ -533,23 +427,149 @@ std::optional<JournalImport> ImportJournal::find(int id)
 
 int ImportJournal::forgetBefore(const QDate& day)
 {
-    if (!hasTables())
+    const Tables& existing = tables();
+    if (!existing.imports)
         return 0;
     const QDateTime start(day, QTime(0, 0));
     StoreStatement count(m_connection, QStringLiteral("select count(*) from "
                                                       "TREVASOL_IMPORTACIONES where INICIO < "
                                                       ":pDia"));
-    StoreStatement rows(m_connection,
-                        QStringLiteral("delete from TREVASOL_FILAS f where f.IMPORTACION in "
-                                       "(select i.ID from TREVASOL_IMPORTACIONES i where "
-                                       "i.INICIO < :pDia)"));
-    StoreStatement imports(m_connection, QStringLiteral("delete from TREVASOL_IMPORTACIONES "
-                                                        "where INICIO < :pDia"));
-    // Both in one transaction: an entry never outlives its rows, nor the reverse.
+    std::vector<std::unique_ptr<StoreStatement>> deletes;
+    for (const auto& [exists, table] :
+         {std::pair{existing.records, recordsTable}, std::pair{existing.undone, undoneTable},
+          std::pair{existing.legacy, legacyRowsTable}}) {
+        if (exists)
+            deletes.push_back(std::make_unique<StoreStatement>(
+                m_connection, QStringLiteral("delete from %1 f where f.IMPORTACION in (select "
+                                             "i.ID from TREVASOL_IMPORTACIONES i where i.INICIO "
+                                             "< :pDia)")
+                                  .arg(table)));
+    }
+    deletes.push_back(std::make_unique<StoreStatement>(
+        m_connection, QStringLiteral("delete from TREVASOL_IMPORTACIONES where INICIO < :pDia")));
+    // All in one transaction: an entry never outlives its records, nor the reverse.
     RecordGroups group(m_connection);
     const int forgotten = count.bind(QStringLiteral(":pDia"), start).lookupInt();
-    rows.bind(QStringLiteral(":pDia"), start).exec();
-    imports.bind(QStringLiteral(":pDia"), start).exec();
+    for (const auto& statement : deletes)
+        statement->bind(QStringLiteral(":pDia"), start).exec();
     group.finish();
     return forgotten;
+}
+
+QList<JournalRecord> ImportJournal::records(int importId, bool pendingOnly)
+{
+    QList<JournalRecord> records;
+    const Tables& existing = tables();
+    if (existing.records) {
+        QSet<int> undone;
+        if (pendingOnly && existing.undone) {
+            StoreStatement marks(m_connection, QStringLiteral("select REGISTRO from "
+                                                              "TREVASOL_DESHECHOS where "
+                                                              "IMPORTACION = :pId"));
+            marks.bind(QStringLiteral(":pId"), importId).exec();
+            while (marks.next())
+                undone.insert(marks.value(0).toInt());
+        }
+        StoreStatement select(m_connection,
+                              QStringLiteral("select LOTE, PARTE, TRANSACCION, FILAS from "
+                                             "TREVASOL_REGISTROS where IMPORTACION = :pId "
+                                             "order by LOTE, PARTE"));
+        select.bind(QStringLiteral(":pId"), importId).exec();
+        int batch = 0;
+        int nextPart = 0;
+        qint64 transaction = 0;
+        bool whole = true;
+        QString text;
+        auto close = [&] {
+            if (text.isEmpty())
+                return;
+            const std::optional<QString> unpacked =
+                whole ? JournalListing::unpacked(text) : std::nullopt;
+            const auto split = unpacked ? JournalListing::splitRecords(*unpacked)
+                                        : std::optional<QList<std::pair<int, QString>>>();
+            if (!split) {
+                // Never misread: the group stays, named, for the operator to see.
+                records.append(JournalRecord{-batch, {}, false, false});
+            } else {
+                for (const auto& [number, listing] : *split) {
+                    if (undone.contains(number))
+                        continue;
+                    JournalRecord record{number, {}, true, false};
+                    const auto entries = JournalListing::decode(listing);
+                    record.readable = entries.has_value() && !entries->isEmpty();
+                    if (record.readable)
+                        record.entries = *entries;
+                    for (JournalEntry& entry : record.entries)
+                        entry.transaction = transaction;
+                    records.append(std::move(record));
+                }
+            }
+            text.clear();
+        };
+        while (select.next()) {
+            if (select.value(0).toInt() != batch || text.isEmpty()) {
+                close();
+                batch = select.value(0).toInt();
+                transaction = select.value(2).toLongLong();
+                nextPart = 0;
+                whole = true;
+            }
+            // A part missing or out of place leaves the group unreadable, never misread.
+            if (select.value(1).toInt() != nextPart++)
+                whole = false;
+            text += select.text(3);
+        }
+        close();
+    }
+    const QString pending = pendingOnly ? QStringLiteral(" and DESHECHO is null") : QString();
+    if (existing.legacy) {
+        StoreStatement select(m_connection,
+                              QStringLiteral("select REGISTRO, TABLA, LLAVE, ACCION, CAMBIOS, "
+                                             "TRANSACCION from TREVASOL_FILAS where "
+                                             "IMPORTACION = :pId") +
+                                  pending + QStringLiteral(" order by REGISTRO, ORDEN"));
+        select.bind(QStringLiteral(":pId"), importId).exec();
+        QList<JournalRecord> legacy;
+        while (select.next()) {
+            const int number = select.value(0).toInt();
+            if (legacy.isEmpty() || legacy.last().record != number)
+                legacy.append(JournalRecord{number, {}, true, true});
+            JournalEntry entry;
+            entry.table = select.text(1);
+            entry.key = JournalListing::keyFromText(select.text(2));
+            entry.action = select.text(3) == QLatin1String("U") ? 'U' : 'I';
+            entry.changes = JournalListing::changesFromText(select.text(4));
+            entry.transaction = select.value(5).toLongLong();
+            legacy.last().entries.append(std::move(entry));
+        }
+        // An import is journaled in one table or the other; both are read for the same form.
+        records += legacy;
+        std::stable_sort(
+            records.begin(), records.end(),
+            [](const JournalRecord& a, const JournalRecord& b) { return a.record < b.record; });
+    }
+    return records;
+}
+
+void ImportJournal::markUndone(int importId, const JournalRecord& record, int undoId)
+{
+    std::unique_ptr<StoreStatement>& mark = record.legacy ? m_markLegacy : m_mark;
+    if (!mark)
+        mark = std::make_unique<StoreStatement>(
+            m_connection,
+            record.legacy ? QStringLiteral("update TREVASOL_FILAS set DESHECHO = :pDeshace where "
+                                           "IMPORTACION = :pId and REGISTRO = :pRegistro and "
+                                           "DESHECHO is null")
+                          : QStringLiteral("insert into TREVASOL_DESHECHOS (IMPORTACION, "
+                                           "REGISTRO, DESHACE) values (:pId, :pRegistro, "
+                                           ":pDeshace)"));
+    mark->bind(QStringLiteral(":pDeshace"), undoId)
+        .bind(QStringLiteral(":pId"), importId)
+        .bind(QStringLiteral(":pRegistro"), record.record)
+        .exec();
+}
+
+int ImportJournal::recordsLeft(int importId)
+{
+    return int(records(importId, true).size());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JournalListing.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -12,21 +14,6 @@
 
 class StoreConnection;
 class StoreStatement;
-
-// One column of a written row's key, as a saver names it.
-struct JournalKey
-{
-    const char* column;
-    QVariant value;
-};
-
-// One changed column of an updated row: its value before the update and the one written.
-struct JournalChange
-{
-    const char* column;
-    QVariant before;
-    QVariant after;
-};
 
 // One import as the history lists it.
 struct JournalImport
@@ -54,16 +41,28 @@ struct JournalImport
     QStringList fields() const;
 };
 
-// The store's record of what each import wrote, so it can be listed and taken back. Two tables
-// of the program's own, made on first use: TREVASOL_IMPORTACIONES (one row per import) and
-// TREVASOL_FILAS (one row per store row written: table, key, inserted or updated, and for an
-// update the changed columns before and after).
+// One import record's rows as the journal holds them.
+struct JournalRecord
+{
+    int record = 0;
+    QList<JournalEntry> entries; // in the order written
+    bool readable = true;        // false: its listing could not be read
+    bool legacy = false;         // kept one row per store row, as older copies did
+};
+
+// The store's record of what each import wrote, so it can be listed and taken back. Tables of
+// the program's own, made on first use: TREVASOL_IMPORTACIONES (one row per import),
+// TREVASOL_REGISTROS (the import's records: for each, the store rows it wrote, listed as
+// JournalListing says; the records of a group share rows of up to 1,000 characters, numbered,
+// with the group's transaction) and TREVASOL_DESHECHOS (one row per record an undo took back).
+// Imports journaled by older copies in TREVASOL_FILAS (one row per store row) are listed and
+// undone alike.
 //
 // A saver says what it wrote with inserted() or updated() right after the write. Those rows
 // belong to the current record of the connection's RecordGroups: they are dropped with it when
 // the record is undone and written with its group, in the group's transaction, buffered and sent
-// in a few statements as the group commits, so journal and data can never disagree. Each row
-// carries the transaction that wrote it: the row's own version (RDB$RECORD_VERSION) then tells
+// in a few statements as the group commits, so journal and data can never disagree. Each record
+// carries the transaction that wrote it: a row's own version (RDB$RECORD_VERSION) then tells
 // whether anything changed it since.
 //
 // Nothing is recorded between begin() and finish() of a simulation, nor outside them.
@@ -76,7 +75,9 @@ public:
     ImportJournal& operator=(const ImportJournal&) = delete;
 
     static const QString importsTable;
-    static const QString rowsTable;
+    static const QString recordsTable;
+    static const QString undoneTable;
+    static const QString legacyRowsTable;
 
     // Starts journaling one step of an import (kind "productos", step "Guardar", the workbook).
     // Makes the tables when missing; a store where they cannot be made is imported as before,
@@ -109,61 +110,61 @@ public:
     void recordEnded();
     void recordUndone();
     void groupCommitted();
-    // Writes the buffered rows of the group's ended records in the group's transaction.
+    // Writes the buffered records of the group in the group's transaction.
     void flush();
     void groupRolledBack();
 
-    // Whether the tables exist (an older store has none: no history yet).
+    // Whether the history exists (an older store has none: no history yet).
     bool hasTables();
     // The imports, newest first.
     QList<JournalImport> list();
     std::optional<JournalImport> find(int id);
-    // Drops the imports started before day and their rows; how many went. Undo is then no
+    // Drops the imports started before day and their records; how many went. Undo is then no
     // longer possible for them.
     int forgetBefore(const QDate& day);
 
-    // A key or a change list as the journal keeps it (compact JSON), and back.
-    static QString encodeKey(const QList<JournalKey>& key);
-    static QString encodeChanges(const QList<JournalChange>& changes);
-    static QList<std::pair<QString, QVariant>> decodeKey(const QString& text);
-    // column, before, after
-    struct DecodedChange
-    {
-        QString column;
-        QVariant before, after;
-    };
-    static QList<DecodedChange> decodeChanges(const QString& text);
+    // The records of an import, oldest first; pendingOnly: those no undo took back yet.
+    QList<JournalRecord> records(int importId, bool pendingOnly);
+    // Marks a record of the import as taken back by undoId, in the open transaction.
+    void markUndone(int importId, const JournalRecord& record, int undoId);
+    // How many records of the import no undo took back yet.
+    int recordsLeft(int importId);
 
 private:
-    struct Row
+    struct Tables
+    {
+        bool imports = false;
+        bool records = false;
+        bool undone = false;
+        bool legacy = false;
+    };
+    struct Buffered
     {
         int record = 0;
-        QString table;
-        QString key;
-        char action = 'I';
-        QString changes;
+        QString listing;
     };
 
+    const Tables& tables();
     bool ensureTables();
     void insertImportRow();
-    void add(const char* table, QString key, char action, QString changes);
+    void add();
     StoreStatement& blockStatement(int rows);
 
     StoreConnection& m_connection;
     bool m_recording = false;
     bool m_tablesChecked = false;
-    bool m_tablesExist = false;
+    Tables m_tables;
     bool m_importRowUncommitted = false;
     int m_importId = 0;
     int m_undoes = 0;
     QString m_kind, m_step, m_file;
     QDateTime m_started;
     int m_nextRecord = 0;
+    int m_nextBatch = 0;
     int m_recordsCommitted = 0;
-    int m_recordsFlushed = 0; // in the open group, not yet committed
-    int m_nextOrder = 0;
-    std::vector<Row> m_record;                             // rows of the record being written
-    std::vector<Row> m_group;                              // rows of the group's ended records
-    std::vector<std::unique_ptr<StoreStatement>> m_blocks; // by size: 1, 2, 4, 8
-    std::unique_ptr<StoreStatement> m_longRow;
+    int m_recordsFlushed = 0;      // in the open group, not yet committed
+    QString m_record;              // the listing of the record being written
+    std::vector<Buffered> m_group; // the group's ended records
+    std::vector<std::unique_ptr<StoreStatement>> m_blocks; // by size
+    std::unique_ptr<StoreStatement> m_mark, m_markLegacy;
 };

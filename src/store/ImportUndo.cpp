@@ -7,6 +7,8 @@
 #include "StoreStatement.h"
 
 #include <QSet>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -98,39 +100,26 @@ ImportUndo::~ImportUndo() = default;
 
 ImportUndo::Status ImportUndo::load()
 {
-    m_rows.clear();
+    m_records.clear();
     ImportJournal& journal = m_connection.journal();
     const std::optional<JournalImport> entry = journal.find(m_importId);
     if (!entry || entry->kind == QLatin1String("deshacer"))
         return Status::Unknown;
     m_entry = *entry;
-    StoreStatement rows(m_connection,
-                        QStringLiteral("select REGISTRO, TABLA, LLAVE, ACCION, CAMBIOS, "
-                                       "TRANSACCION from TREVASOL_FILAS where IMPORTACION = :pId "
-                                       "and DESHECHO is null order by ORDEN desc"));
-    rows.bind(QStringLiteral(":pId"), m_importId).exec();
-    while (rows.next()) {
-        Row row;
-        row.record = rows.value(0).toInt();
-        row.table = rows.text(1);
-        row.key = rows.text(2);
-        row.keyParts = ImportJournal::decodeKey(row.key);
-        row.action = rows.text(3) == QLatin1String("U") ? 'U' : 'I';
-        row.changes = rows.text(4);
-        row.transaction = rows.value(5).toLongLong();
-        m_rows.append(row);
-    }
-    return m_rows.isEmpty() ? Status::NothingLeft : Status::Ready;
+    m_records = journal.records(m_importId, true);
+    return m_records.isEmpty() ? Status::NothingLeft : Status::Ready;
 }
 
 QMap<QString, ImportUndo::TableCounts> ImportUndo::countsPerTable() const
 {
     QMap<QString, TableCounts> counts;
-    for (const Row& row : m_rows) {
-        if (row.action == 'U')
-            ++counts[row.table].restores;
-        else
-            ++counts[row.table].deletes;
+    for (const JournalRecord& record : m_records) {
+        for (const Row& row : record.entries) {
+            if (row.action == 'U')
+                ++counts[row.table].restores;
+            else
+                ++counts[row.table].deletes;
+        }
     }
     return counts;
 }
@@ -159,13 +148,13 @@ StoreStatement& ImportUndo::statement(const QString& signature, const std::funct
 
 void ImportUndo::bindKey(StoreStatement& statement, const Row& row)
 {
-    for (int i = 0; i < row.keyParts.size(); ++i)
-        statement.bind(QStringLiteral(":k%1").arg(i), row.keyParts.at(i).second);
+    for (int i = 0; i < row.key.size(); ++i)
+        statement.bind(QStringLiteral(":k%1").arg(i), row.key.at(i).second);
 }
 
 bool ImportUndo::exists(const Row& row)
 {
-    const auto& key = row.keyParts;
+    const auto& key = row.key;
     StoreStatement& select = statement(QStringLiteral("E|") + row.table + QLatin1Char('|') +
                                            keyColumns(key).join(QLatin1Char(',')),
                                        [&]() -> QString {
@@ -190,7 +179,7 @@ bool ImportUndo::referenced(const Row& row)
     }
     if (checks.isEmpty())
         return false;
-    const auto& key = row.keyParts;
+    const auto& key = row.key;
     StoreStatement& select =
         statement(QStringLiteral("R|") + row.table + QLatin1Char('|') +
                       keyColumns(key).join(QLatin1Char(',')),
@@ -220,7 +209,7 @@ ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
         reason = kReferenced;
         return RowResult::Kept;
     }
-    const auto& key = row.keyParts;
+    const auto& key = row.key;
     // Only the version the import wrote is deleted: a row written since by anyone is kept.
     StoreStatement& remove =
         statement(QStringLiteral("D|") + row.table + QLatin1Char('|') +
@@ -240,8 +229,8 @@ ImportUndo::RowResult ImportUndo::deleteRow(const Row& row, QString& reason)
 
 ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
 {
-    const auto& key = row.keyParts;
-    const QList<ImportJournal::DecodedChange> changes = ImportJournal::decodeChanges(row.changes);
+    const auto& key = row.key;
+    const QList<JournalEntry::Change>& changes = row.changes;
     if (changes.isEmpty())
         return RowResult::Done;
     QStringList columns;
@@ -288,11 +277,42 @@ ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
 
 ImportUndo::RowResult ImportUndo::undoRow(const Row& row, QString& reason)
 {
-    if (!writableTables().contains(row.table) || row.keyParts.isEmpty()) {
+    if (!writableTables().contains(row.table) || row.key.isEmpty()) {
         reason = QStringLiteral("el historial no describe una fila que se pueda deshacer");
         return RowResult::Kept;
     }
     return row.action == 'U' ? restoreRow(row, reason) : deleteRow(row, reason);
+}
+
+bool ImportUndo::undoRecord(const JournalRecord& record, QList<KeptRow>& removed,
+                            QList<KeptRow>& blocking)
+{
+    if (!record.readable) {
+        blocking.append({ImportJournal::recordsTable, QString::number(record.record),
+                         QStringLiteral("el historial no describe una fila que se pueda "
+                                        "deshacer")});
+        return false;
+    }
+    for (auto it = record.entries.crbegin(); it != record.entries.crend(); ++it) {
+        const Row& row = *it;
+        QString reason;
+        RowResult result = RowResult::Kept;
+        try {
+            result = undoRow(row, reason);
+        } catch (const StoreError& error) {
+            if (error.connectionLost() || error.waitEnded())
+                throw;
+            reason = error.message();
+        }
+        const KeptRow kept{row.table, JournalListing::keyText(row.key), reason};
+        if (result == RowResult::Removed) {
+            removed.append(kept);
+        } else if (result == RowResult::Kept) {
+            blocking.append(kept);
+            return false; // the record stays whole
+        }
+    }
+    return true;
 }
 
 void ImportUndo::run()
@@ -304,46 +324,27 @@ void ImportUndo::run()
     ImportJournal& journal = m_connection.journal();
     journal.begin(QStringLiteral("deshacer"), QStringLiteral("Deshacer"), m_entry.file, m_importId);
     const int undoId = journal.isRecording() ? journal.createEntry() : -1;
-    StoreStatement mark(m_connection,
-                        QStringLiteral("update TREVASOL_FILAS set DESHECHO = :pDeshecho where "
-                                       "IMPORTACION = :pId and REGISTRO = :pRegistro and "
-                                       "DESHECHO is null"));
-    mark.bind(QStringLiteral(":pDeshecho"), undoId).bind(QStringLiteral(":pId"), m_importId);
     try {
         RecordGroups groups(m_connection);
-        ProgressScope progress(m_rows.size());
-        qsizetype at = 0;
-        while (at < m_rows.size()) {
+        qsizetype rows = 0;
+        for (const JournalRecord& record : std::as_const(m_records))
+            rows += std::max<qsizetype>(1, record.entries.size());
+        ProgressScope progress(rows);
+        // Newest record first.
+        for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
             if (groups.stopRequested()) {
                 m_stopped = true;
                 break;
             }
             processPendingEvents();
-            const int record = m_rows.at(at).record;
+            for (qsizetype i = std::max<qsizetype>(1, it->entries.size()); i > 0; --i)
+                progress.step();
             QList<KeptRow> removed;
             QList<KeptRow> blocking;
-            for (; at < m_rows.size() && m_rows.at(at).record == record; ++at) {
-                progress.step();
-                if (!blocking.isEmpty())
-                    continue; // the record stays whole
-                const Row& row = m_rows.at(at);
-                QString reason;
-                RowResult result = RowResult::Kept;
-                try {
-                    result = undoRow(row, reason);
-                } catch (const StoreError& error) {
-                    if (error.connectionLost() || error.waitEnded())
-                        throw;
-                    reason = error.message();
-                }
-                if (result == RowResult::Removed)
-                    removed.append({row.table, row.key, reason});
-                else if (result == RowResult::Kept)
-                    blocking.append({row.table, row.key, reason});
-            }
+            const bool undone = undoRecord(*it, removed, blocking);
             m_kept += removed;
-            if (blocking.isEmpty()) {
-                mark.bind(QStringLiteral(":pRegistro"), record).exec();
+            if (undone) {
+                journal.markUndone(m_importId, *it, undoId);
                 groups.endRecord();
                 ++m_recordsUndone;
             } else {
@@ -367,10 +368,7 @@ void ImportUndo::finishEntry(int undoId, const QString& state)
     if (undoId <= 0)
         return;
     try {
-        StoreStatement left(m_connection, QStringLiteral("select count(*) from TREVASOL_FILAS "
-                                                         "where IMPORTACION = :pId and "
-                                                         "DESHECHO is null"));
-        const bool whole = left.bind(QStringLiteral(":pId"), m_importId).lookupInt() == 0;
+        const bool whole = journal.recordsLeft(m_importId) == 0;
         StoreStatement update(m_connection, QStringLiteral("update TREVASOL_IMPORTACIONES set "
                                                            "ESTADO = :pEstado where ID = :pId"));
         update

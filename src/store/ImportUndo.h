@@ -17,7 +17,7 @@ class StoreStatement;
 struct KeptRow
 {
     QString table;
-    QString key; // as the journal keeps it
+    QString key; // as the operator sees it (JournalListing::keyText)
     QString reason;
 };
 
@@ -69,22 +69,14 @@ public:
     const QList<KeptRow>& kept() const { return m_kept; }
 
 private:
-    struct Row
-    {
-        int record = 0;
-        QString table;
-        QString key;
-        QList<std::pair<QString, QVariant>> keyParts; // the key decoded once
-        char action = 'I';
-        QString changes;
-        qint64 transaction = 0;
-    };
     enum class RowResult
     {
         Done,
         Removed, // nothing left to undo
         Kept
     };
+
+    using Row = JournalEntry;
 
     RowResult undoRow(const Row& row, QString& reason);
     RowResult deleteRow(const Row& row, QString& reason);
@@ -95,6 +87,8 @@ private:
     bool exists(const Row& row);
     // Whether rows of other tables refer to the row (its record's own rows are gone by then).
     bool referenced(const Row& row);
+    // A record's rows are undone newest first: children before parents.
+    bool undoRecord(const JournalRecord& record, QList<KeptRow>& removed, QList<KeptRow>& blocking);
     StoreStatement& statement(const QString& signature, const std::function<QString()>& sql);
     void bindKey(StoreStatement& statement, const Row& row);
     void finishEntry(int undoId, const QString& state);
@@ -102,7 +96,7 @@ private:
     StoreConnection& m_connection;
     int m_importId;
     JournalImport m_entry;
-    QList<Row> m_rows; // not yet undone, newest first
+    QList<JournalRecord> m_records; // not yet undone, oldest first
     QHash<QString, std::shared_ptr<StoreStatement>> m_statements;
     int m_recordsUndone = 0;
     int m_recordsKept = 0;

@@ -1,5 +1,6 @@
 // The import history and its undo, through trevasol-cli on demo stores.
 
+#include "ImportJournal.h"
 #include "Sheet.h"
 #include "StoreConnection.h"
 #include "StoreSnapshot.h"
@@ -42,31 +43,25 @@ class HistoryTest : public QObject
 
     static QStringList snapshot(const QString& database) { return storeSnapshot(database); }
 
-    // The rows a query reads, each its values joined by '|', prefixed and sorted.
-    static QStringList sortedRows(StoreConnection& connection, const QString& sql,
-                                  const QString& prefix = QString())
-    {
-        StoreStatement select(connection, sql);
-        select.exec();
-        QStringList rows;
-        while (select.next()) {
-            QStringList values;
-            for (int column = 0; column < select.columnCount(); ++column)
-                values << select.text(column);
-            rows << prefix + values.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
-    }
-
     // The journal's rows, each "import|table|key|action|changes", sorted.
     static QStringList journalRows(const QString& database)
     {
         StoreConnection connection;
         connection.open(database);
-        return sortedRows(connection,
-                          QStringLiteral("select IMPORTACION, TABLA, LLAVE, ACCION, "
-                                         "cast(CAMBIOS as varchar(8000)) from TREVASOL_FILAS"));
+        ImportJournal& journal = connection.journal();
+        QStringList rows;
+        for (const JournalImport& entry : journal.list()) {
+            for (const JournalRecord& record : journal.records(entry.id, false)) {
+                for (const JournalEntry& row : record.entries)
+                    rows << QStringList{QString::number(entry.id), row.table,
+                                        JournalListing::keyText(row.key),
+                                        QString(QLatin1Char(row.action)),
+                                        JournalListing::changesText(row.changes)}
+                                .join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
     }
 
     // The workbook a row of anImportAndItsUndoLeaveEveryTableAsBefore imports.

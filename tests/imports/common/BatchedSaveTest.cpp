@@ -127,32 +127,34 @@ QStringList rankedRows(StoreConnection& connection, const std::vector<GeneratedK
 QStringList rankedJournal(StoreConnection& connection, const std::vector<GeneratedKey>& generated,
                           const std::vector<TableColumns>& tables)
 {
-    StoreStatement exists(connection, QStringLiteral("select count(*) from rdb$relations where "
-                                                     "rdb$relation_name = 'TREVASOL_FILAS'"));
-    if (exists.lookupInt() == 0)
+    ImportJournal& journal = connection.journal();
+    if (!journal.hasTables())
         return {};
     const std::vector<QHash<QString, int>> ranks = keyRanks(connection, generated);
-    StoreStatement rows(connection, QStringLiteral("select TABLA, LLAVE, ACCION, "
-                                                   "cast(CAMBIOS as varchar(8000)) "
-                                                   "from TREVASOL_FILAS"));
     QStringList out;
-    rows.exec();
-    while (rows.next()) {
-        const QString table = rows.text(0);
-        QStringList key;
-        for (const auto& [column, value] : ImportJournal::decodeKey(rows.text(1))) {
-            QString text = value.toString();
-            for (const TableColumns& columns : tables) {
-                if (table != QLatin1String(columns.table))
-                    continue;
-                for (const KeyColumn& ranked : columns.keys) {
-                    if (column == QLatin1String(ranked.column))
-                        text = QStringLiteral("#%1").arg(ranks[ranked.key].value(text, -1));
+    for (const JournalImport& entry : journal.list()) {
+        for (const JournalRecord& record : journal.records(entry.id, false)) {
+            for (const JournalEntry& row : record.entries) {
+                QStringList key;
+                for (const auto& [column, value] : row.key) {
+                    QString text = value.toString();
+                    for (const TableColumns& columns : tables) {
+                        if (row.table != QLatin1String(columns.table))
+                            continue;
+                        for (const KeyColumn& ranked : columns.keys) {
+                            if (column == QLatin1String(ranked.column))
+                                text = QStringLiteral("#%1").arg(ranks[ranked.key].value(text, -1));
+                        }
+                    }
+                    key << column + '=' + text;
                 }
+                const QString changes =
+                    row.changes.isEmpty() ? QString() : JournalListing::changesText(row.changes);
+                out << QStringList{row.table, key.join(','), QString(QLatin1Char(row.action)),
+                                   changes}
+                           .join('|');
             }
-            key << column + '=' + text;
         }
-        out << QStringList{table, key.join(','), rows.text(2), rows.text(3)}.join('|');
     }
     out.sort();
     return out;
