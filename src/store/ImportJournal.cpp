@@ -20,8 +20,7 @@ namespace {
 const QString kModule = QStringLiteral("Trevasol");
 const QString kProcedure = QStringLiteral("Historial");
 
-// The longest part of a record's listing; a longer listing goes on in further parts. A product
-// with a few warehouses and price lists fits in one.
+// The longest part of a group's journal text; a longer text goes on in further rows.
 constexpr int kPartWidth = 1000;
 // The batched insert's sizes, largest first: a group's records go in as few statements as these
 // make up. 32 parts of the widest make about 33 KB, within a message's 64 KB.
@@ -44,13 +43,12 @@ const char* const kCreateImports =
     " DESHACE integer,"
     " LIBRO_RECHAZADOS varchar(1000) character set UTF8)";
 // The records a group writes share its rows: each holds up to kPartWidth characters of the
-// group's records, one listing after the other (JournalListing), numbered by group (LOTE) and
-// part. The journal must cost little beside the rows it describes, and the engine's cost is
-// mostly the rows it writes: a product's six or seven rows, or a client's one, take a fraction
-// of a journal row. The text is a VARCHAR, kept on the page at its actual length (a blob would
-// cost pages and calls of its own); keys and values are the store's own texts, in the
-// connection's character set: nothing to convert. An undo marks each record it took back with a
-// row of its own, in the same transaction. No indexes: they are read by import, once per undo.
+// group's journal text (JournalListing::packed), numbered by group (LOTE) and part. The journal
+// must cost little beside the rows it describes, and the engine's cost is mostly the rows and
+// pages it writes: a product's six or seven rows, or a client's one, take a small fraction of a
+// journal row. The text is a VARCHAR, kept on the page at its actual length (a blob would cost
+// pages and calls of its own). An undo marks each record it took back with a row of its own, in
+// the same transaction. No indexes: both are read by import, once per undo.
 const char* const kCreateRecords = "create table TREVASOL_REGISTROS ("
                                    " IMPORTACION integer not null,"
                                    " LOTE integer not null,"
@@ -460,95 +458,106 @@ QList<JournalRecord> ImportJournal::records(int importId, bool pendingOnly)
 {
     QList<JournalRecord> records;
     const Tables& existing = tables();
-    if (existing.records) {
-        QSet<int> undone;
-        if (pendingOnly && existing.undone) {
-            StoreStatement marks(m_connection, QStringLiteral("select REGISTRO from "
-                                                              "TREVASOL_DESHECHOS where "
-                                                              "IMPORTACION = :pId"));
-            marks.bind(QStringLiteral(":pId"), importId).exec();
-            while (marks.next())
-                undone.insert(marks.value(0).toInt());
-        }
-        StoreStatement select(m_connection,
-                              QStringLiteral("select LOTE, PARTE, TRANSACCION, FILAS from "
-                                             "TREVASOL_REGISTROS where IMPORTACION = :pId "
-                                             "order by LOTE, PARTE"));
-        select.bind(QStringLiteral(":pId"), importId).exec();
-        int batch = 0;
-        int nextPart = 0;
-        qint64 transaction = 0;
-        bool whole = true;
-        QString text;
-        auto close = [&] {
-            if (text.isEmpty())
-                return;
-            const std::optional<QString> unpacked =
-                whole ? JournalListing::unpacked(text) : std::nullopt;
-            const auto split = unpacked ? JournalListing::splitRecords(*unpacked)
-                                        : std::optional<QList<std::pair<int, QString>>>();
-            if (!split) {
-                // Never misread: the group stays, named, for the operator to see.
-                records.append(JournalRecord{-batch, {}, false, false});
-            } else {
-                for (const auto& [number, listing] : *split) {
-                    if (undone.contains(number))
-                        continue;
-                    JournalRecord record{number, {}, true, false};
-                    const auto entries = JournalListing::decode(listing);
-                    record.readable = entries.has_value() && !entries->isEmpty();
-                    if (record.readable)
-                        record.entries = *entries;
-                    for (JournalEntry& entry : record.entries)
-                        entry.transaction = transaction;
-                    records.append(std::move(record));
-                }
-            }
-            text.clear();
-        };
-        while (select.next()) {
-            if (select.value(0).toInt() != batch || text.isEmpty()) {
-                close();
-                batch = select.value(0).toInt();
-                transaction = select.value(2).toLongLong();
-                nextPart = 0;
-                whole = true;
-            }
-            // A part missing or out of place leaves the group unreadable, never misread.
-            if (select.value(1).toInt() != nextPart++)
-                whole = false;
-            text += select.text(3);
-        }
-        close();
-    }
-    const QString pending = pendingOnly ? QStringLiteral(" and DESHECHO is null") : QString();
+    if (existing.records)
+        readRecords(importId, pendingOnly && existing.undone, records);
     if (existing.legacy) {
-        StoreStatement select(m_connection,
-                              QStringLiteral("select REGISTRO, TABLA, LLAVE, ACCION, CAMBIOS, "
-                                             "TRANSACCION from TREVASOL_FILAS where "
-                                             "IMPORTACION = :pId") +
-                                  pending + QStringLiteral(" order by REGISTRO, ORDEN"));
-        select.bind(QStringLiteral(":pId"), importId).exec();
-        QList<JournalRecord> legacy;
-        while (select.next()) {
-            const int number = select.value(0).toInt();
-            if (legacy.isEmpty() || legacy.last().record != number)
-                legacy.append(JournalRecord{number, {}, true, true});
-            JournalEntry entry;
-            entry.table = select.text(1);
-            entry.key = JournalListing::keyFromText(select.text(2));
-            entry.action = select.text(3) == QLatin1String("U") ? 'U' : 'I';
-            entry.changes = JournalListing::changesFromText(select.text(4));
-            entry.transaction = select.value(5).toLongLong();
-            legacy.last().entries.append(std::move(entry));
-        }
         // An import is journaled in one table or the other; both are read for the same form.
-        records += legacy;
+        readLegacyRecords(importId, pendingOnly, records);
         std::stable_sort(
             records.begin(), records.end(),
             [](const JournalRecord& a, const JournalRecord& b) { return a.record < b.record; });
     }
     return records;
+}
+
+void ImportJournal::readRecords(int importId, bool skipUndone, QList<JournalRecord>& records)
+{
+    QSet<int> undone;
+    if (skipUndone) {
+        StoreStatement marks(m_connection, QStringLiteral("select REGISTRO from "
+                                                          "TREVASOL_DESHECHOS where "
+                                                          "IMPORTACION = :pId"));
+        marks.bind(QStringLiteral(":pId"), importId).exec();
+        while (marks.next())
+            undone.insert(marks.value(0).toInt());
+    }
+    StoreStatement select(m_connection,
+                          QStringLiteral("select LOTE, PARTE, TRANSACCION, FILAS from "
+                                         "TREVASOL_REGISTROS where IMPORTACION = :pId "
+                                         "order by LOTE, PARTE"));
+    select.bind(QStringLiteral(":pId"), importId).exec();
+    int batch = 0;
+    int nextPart = 0;
+    qint64 transaction = 0;
+    bool whole = true;
+    QString text;
+    // One group's text read whole: its records, each with the group's transaction.
+    auto close = [&] {
+        if (text.isEmpty())
+            return;
+        const std::optional<QString> unpacked =
+            whole ? JournalListing::unpacked(text) : std::nullopt;
+        const auto split = unpacked ? JournalListing::splitRecords(*unpacked)
+                                    : std::optional<QList<std::pair<int, QString>>>();
+        text.clear();
+        if (!split) {
+            // Never misread: the group stays, named, for the operator to see.
+            records.append(JournalRecord{-batch, {}, false, false});
+            return;
+        }
+        for (const auto& [number, listing] : *split) {
+            if (undone.contains(number))
+                continue;
+            JournalRecord record{number, {}, true, false};
+            const auto entries = JournalListing::decode(listing);
+            record.readable = entries.has_value() && !entries->isEmpty();
+            if (record.readable)
+                record.entries = *entries;
+            for (JournalEntry& entry : record.entries)
+                entry.transaction = transaction;
+            records.append(std::move(record));
+        }
+    };
+    while (select.next()) {
+        if (select.value(0).toInt() != batch || text.isEmpty()) {
+            close();
+            batch = select.value(0).toInt();
+            transaction = select.value(2).toLongLong();
+            nextPart = 0;
+            whole = true;
+        }
+        // A part missing or out of place leaves the group unreadable, never misread.
+        if (select.value(1).toInt() != nextPart++)
+            whole = false;
+        text += select.text(3);
+    }
+    close();
+}
+
+void ImportJournal::readLegacyRecords(int importId, bool pendingOnly, QList<JournalRecord>& records)
+{
+    const QString pending = pendingOnly ? QStringLiteral(" and DESHECHO is null") : QString();
+    StoreStatement select(m_connection,
+                          QStringLiteral("select REGISTRO, TABLA, LLAVE, ACCION, CAMBIOS, "
+                                         "TRANSACCION from TREVASOL_FILAS where "
+                                         "IMPORTACION = :pId") +
+                              pending + QStringLiteral(" order by REGISTRO, ORDEN"));
+    select.bind(QStringLiteral(":pId"), importId).exec();
+    int last = -1;
+    while (select.next()) {
+        const int number = select.value(0).toInt();
+        if (number != last) {
+            records.append(JournalRecord{number, {}, true, true});
+            last = number;
+        }
+        JournalEntry entry;
+        entry.table = select.text(1);
+        entry.key = JournalListing::keyFromText(select.text(2));
+        entry.action = select.text(3) == QLatin1String("U") ? 'U' : 'I';
+        entry.changes = JournalListing::changesFromText(select.text(4));
+        entry.transaction = select.value(5).toLongLong();
+        records.last().entries.append(std::move(entry));
+    }
 }
 
 void ImportJournal::markUndone(int importId, const JournalRecord& record, int undoId)

@@ -145,6 +145,8 @@ private:
     };
 
     const Tables& tables();
+    void readRecords(int importId, bool skipUndone, QList<JournalRecord>& records);
+    void readLegacyRecords(int importId, bool pendingOnly, QList<JournalRecord>& records);
     bool ensureTables();
     void insertImportRow();
     void add();

@@ -7,8 +7,6 @@
 #include "StoreStatement.h"
 
 #include <QSet>
-#include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -72,6 +70,8 @@ const QString kChanged = QStringLiteral("la fila cambió después de la importac
 const QString kReferenced =
     QStringLiteral("otras filas que la importación no escribió se refieren a ella");
 const QString kRemoved = QStringLiteral("la fila ya no existe");
+const QString kUndescribed =
+    QStringLiteral("el historial no describe una fila que se pueda deshacer");
 
 QString keyCondition(const QList<std::pair<QString, QVariant>>& key, const QString& alias = {})
 {
@@ -278,7 +278,7 @@ ImportUndo::RowResult ImportUndo::restoreRow(const Row& row, QString& reason)
 ImportUndo::RowResult ImportUndo::undoRow(const Row& row, QString& reason)
 {
     if (!writableTables().contains(row.table) || row.key.isEmpty()) {
-        reason = QStringLiteral("el historial no describe una fila que se pueda deshacer");
+        reason = kUndescribed;
         return RowResult::Kept;
     }
     return row.action == 'U' ? restoreRow(row, reason) : deleteRow(row, reason);
@@ -288,9 +288,8 @@ bool ImportUndo::undoRecord(const JournalRecord& record, QList<KeptRow>& removed
                             QList<KeptRow>& blocking)
 {
     if (!record.readable) {
-        blocking.append({ImportJournal::recordsTable, QString::number(record.record),
-                         QStringLiteral("el historial no describe una fila que se pueda "
-                                        "deshacer")});
+        blocking.append(
+            {ImportJournal::recordsTable, QString::number(record.record), kUndescribed});
         return false;
     }
     for (auto it = record.entries.crbegin(); it != record.entries.crend(); ++it) {
@@ -304,13 +303,14 @@ bool ImportUndo::undoRecord(const JournalRecord& record, QList<KeptRow>& removed
                 throw;
             reason = error.message();
         }
+        if (result == RowResult::Done)
+            continue;
         const KeptRow kept{row.table, JournalListing::keyText(row.key), reason};
-        if (result == RowResult::Removed) {
-            removed.append(kept);
-        } else if (result == RowResult::Kept) {
+        if (result == RowResult::Kept) {
             blocking.append(kept);
             return false; // the record stays whole
         }
+        removed.append(kept);
     }
     return true;
 }
@@ -326,10 +326,7 @@ void ImportUndo::run()
     const int undoId = journal.isRecording() ? journal.createEntry() : -1;
     try {
         RecordGroups groups(m_connection);
-        qsizetype rows = 0;
-        for (const JournalRecord& record : std::as_const(m_records))
-            rows += std::max<qsizetype>(1, record.entries.size());
-        ProgressScope progress(rows);
+        ProgressScope progress(m_records.size());
         // Newest record first.
         for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
             if (groups.stopRequested()) {
@@ -337,8 +334,7 @@ void ImportUndo::run()
                 break;
             }
             processPendingEvents();
-            for (qsizetype i = std::max<qsizetype>(1, it->entries.size()); i > 0; --i)
-                progress.step();
+            progress.step();
             QList<KeptRow> removed;
             QList<KeptRow> blocking;
             const bool undone = undoRecord(*it, removed, blocking);
