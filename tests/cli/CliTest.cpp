@@ -59,13 +59,25 @@ class CliTest : public QObject
     static QStringList snapshot(const QString& database) { return storeSnapshot(database); }
 
     // A demo store in dir and a products workbook of `rows` new products for its layout (two
-    // price lists, two warehouses); the database's path.
+    // price lists, two warehouses); the database's path. A workbook of each size is written once
+    // a process and copied: the second data row does not pay for 100,000 rows again.
     static QString demoWithProducts(const QTemporaryDir& dir, int rows)
     {
         const Run demo = cli({"--carpeta", dir.path(), "demo"});
         if (demo.status != 0)
             return {};
-        WorkbookWriter writer(dir.filePath("productos.xlsx"), "Productos");
+        static QTemporaryDir written;
+        const QString workbook = written.filePath(QStringLiteral("productos-%1.xlsx").arg(rows));
+        if (!QFile::exists(workbook))
+            writeProducts(workbook, rows);
+        if (!QFile::copy(workbook, dir.filePath("productos.xlsx")))
+            return {};
+        return demo.out.trimmed();
+    }
+
+    static void writeProducts(const QString& path, int rows)
+    {
+        WorkbookWriter writer(path, "Productos");
         for (int column = 1; column <= 26; ++column)
             writer.setText(1, column, QStringLiteral("C%1").arg(column));
         for (int i = 0; i < rows; ++i) {
@@ -79,7 +91,6 @@ class CliTest : public QObject
                 writer.setText(i + 2, column + 1, cells.at(column));
         }
         writer.save();
-        return demo.out.trimmed();
     }
 
     // Starts the import of productos.xlsx; its standard error gathers in err as it comes.
