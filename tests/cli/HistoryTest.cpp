@@ -406,14 +406,18 @@ private Q_SLOTS:
         QString err;
         auto save = start({"importar", "productos", workbook, "--verificar", "--guardar"}, &err);
         QTRY_VERIFY_WITH_TIMEOUT(err.contains("Verificacion terminada"), 120000);
-        QTest::qWait(300);
+        // Stopped once a group has committed, however slow the machine: a fixed wait let a
+        // loaded sanitizer run stop it before its first group.
+        const QString savedSql =
+            R"(select count(*) from "Productos" where "Clave_Producto" starting 'HIST')";
+        QTRY_VERIFY_WITH_TIMEOUT(
+            scalar(database, savedSql) > 0 || save->state() != QProcess::Running, 120000);
         // A finished process has no id: kill(0) would signal this test's own group.
         QVERIFY(save->state() == QProcess::Running);
         ::kill(pid_t(save->processId()), SIGINT);
         QVERIFY(save->waitForFinished(120000));
         QCOMPARE(save->exitCode(), 128 + SIGINT);
-        const int saved = scalar(
-            database, R"(select count(*) from "Productos" where "Clave_Producto" starting 'HIST')");
+        const int saved = scalar(database, savedSql);
         QVERIFY(saved > 0 && saved < 20000);
         const QStringList entry = history(dir).first();
         QCOMPARE(entry.value(8), QString("detenida"));
@@ -423,11 +427,12 @@ private Q_SLOTS:
         auto undo = start({"deshacer", entry.first()}, &undoErr);
         QTRY_VERIFY_WITH_TIMEOUT(undoErr.contains("Deshacer la importación"), 60000);
         QTest::qWait(50);
-        const bool killed = undo->state() == QProcess::Running;
-        if (killed) {
+        if (undo->state() == QProcess::Running)
             ::kill(pid_t(undo->processId()), SIGKILL);
+        if (undo->state() != QProcess::NotRunning)
             QVERIFY(undo->waitForFinished(60000));
-        }
+        // The undo may end on its own between the look and the signal: its exit says which.
+        const bool killed = undo->exitStatus() == QProcess::CrashExit;
         // Whole products only, whatever the kill left.
         QCOMPARE(
             scalar(
