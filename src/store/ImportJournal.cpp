@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QSysInfo>
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 const QString ImportJournal::importsTable = QStringLiteral("TREVASOL_IMPORTACIONES");
 const QString ImportJournal::recordsTable = QStringLiteral("TREVASOL_REGISTROS");
@@ -60,8 +63,16 @@ const char* const kCreateMarks = "create table TREVASOL_DESHECHOS ("
                                  " REGISTRO integer not null,"
                                  " DESHACE integer)";
 
+// The account the program runs as; the environment only where the system names none (a
+// job started without USER, as from cron or CI, still gets its login).
 QString loginName()
 {
+    std::vector<char> buffer(16384);
+    passwd account{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &account, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
     for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
         const QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())

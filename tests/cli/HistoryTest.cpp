@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <pwd.h>
 #include <unistd.h>
 
 class HistoryTest : public QObject
@@ -269,8 +270,13 @@ private Q_SLOTS:
         QVERIFY(!demo(dir).isEmpty());
         QCOMPARE(cli(dir, {"historial"}).out, QString()); // no journal yet: nothing to list
         const QString products = productsWorkbook(dir, 2, "HISTORIAL");
-        QCOMPARE(cli(dir, {"importar", "productos", products, "--verificar", "--guardar"}).status,
-                 0);
+        // The operator is the account, even for a job started without a login in its variables.
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"USER", "USERNAME", "LOGNAME"})
+            bare.remove(QString::fromLatin1(name));
+        QCOMPARE(
+            cli(dir, {"importar", "productos", products, "--verificar", "--guardar"}, bare).status,
+            0);
         QCOMPARE(cli(dir, {"importar", "costos", raisedCosts(dir), "--guardar"}).status, 0);
 
         const QList<QStringList> listed = history(dir);
@@ -285,6 +291,9 @@ private Q_SLOTS:
         }
         QCOMPARE(kinds, (QStringList{"costos", "productos", "productos Verificar"}));
         QCOMPARE(listed.at(1).value(5), QString("2"));
+        const passwd* account = ::getpwuid(::geteuid());
+        QVERIFY(account);
+        QCOMPARE(listed.at(1).value(4), QString::fromLocal8Bit(account->pw_name));
         QVERIFY(listed.at(0).first().toInt() > listed.at(1).first().toInt());
         QCOMPARE(cli(dir, {"deshacer", "999"}).status, 2);
         QCOMPARE(cli(dir, {"deshacer", "x"}).status, 2);
