@@ -25,10 +25,7 @@ const QString kCaracteristicas = QStringLiteral("Caracteristicas");
 const QString kSaveModule = QStringLiteral("FUPrincipal");
 const QString kSaveProcedure = QStringLiteral("BuscarCaracteristicas");
 
-const QString kGrupo = QStringLiteral("Grupo");
-const QString kClave = QStringLiteral("Clave_Caracteristica");
-const QString kDescripcion = QStringLiteral("Descripcion");
-const QString kTipo = QStringLiteral("Tipo_Caracteristica");
+using namespace CharacteristicFields;
 
 const SheetLayout& layout()
 {

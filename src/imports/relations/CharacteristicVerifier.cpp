@@ -19,10 +19,7 @@ namespace {
 const QString kModule = QStringLiteral("Trevasol");
 const QString kProcedure = QStringLiteral("ValidarCaracteristicas");
 
-const QString kGrupo = QStringLiteral("Grupo");
-const QString kClave = QStringLiteral("Clave_Caracteristica");
-const QString kDescripcion = QStringLiteral("Descripcion");
-const QString kTipo = QStringLiteral("Tipo_Caracteristica");
+using namespace CharacteristicFields;
 
 const QString kInsertTipo = QStringLiteral(
     R"(insert into "Tipo_Caracteristicas" ("Descripcion") values (:pDescripcion) returning "Id")");

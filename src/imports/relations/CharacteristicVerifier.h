@@ -10,6 +10,14 @@
 #include <QString>
 #include <functional>
 
+// The staged fields of a characteristics row, as its layout names them.
+namespace CharacteristicFields {
+inline const QString kGrupo = QStringLiteral("Grupo");
+inline const QString kClave = QStringLiteral("Clave_Caracteristica");
+inline const QString kDescripcion = QStringLiteral("Descripcion");
+inline const QString kTipo = QStringLiteral("Tipo_Caracteristica");
+} // namespace CharacteristicFields
+
 class RecordBatch;
 class RecordGroups;
 class Rejections;
