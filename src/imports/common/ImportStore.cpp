@@ -142,6 +142,20 @@ RecordBatch::Shape nameShape(const QString& nameType, const QString& exists, con
     return shape;
 }
 
+void sendNames(RecordBatch& batch, RecordGroups& groups, std::vector<QString>& pending,
+               const std::function<void(int, const QString&)>& each)
+{
+    if (pending.empty())
+        return;
+    batch.exec();
+    groups.holdCommit();
+    for (int k = 0; k < int(pending.size()); ++k)
+        each(k, pending[std::size_t(k)]);
+    groups.releaseCommit();
+    batch.clear();
+    pending.clear();
+}
+
 void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
                const std::function<QList<QVariant>(const QString&)>& values,
                const std::function<void(const QString&)>& alone,
@@ -150,19 +164,14 @@ void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
     ProgressScope progress(names.rowCount());
     std::vector<QString> pending;
     const auto send = [&] {
-        if (pending.empty())
+        if (!batch)
             return;
-        batch->exec();
-        groups.holdCommit();
-        for (int k = 0; k < int(pending.size()); ++k) {
+        sendNames(*batch, groups, pending, [&](int k, const QString& name) {
             if (batch->taken(k))
-                taken(k, pending[std::size_t(k)]);
+                taken(k, name);
             else
-                alone(pending[std::size_t(k)]);
-        }
-        groups.releaseCommit();
-        batch->clear();
-        pending.clear();
+                alone(name);
+        });
     };
     for (names.first(); !names.eof() && !groups.stopRequested(); names.next()) {
         progress.step();

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <span>
+#include <vector>
 
 class RecordGroups;
 class StagingTable;
@@ -86,6 +87,10 @@ void saveNames(StagingTable& names, RecordGroups& groups, RecordBatch* batch,
                const std::function<QList<QVariant>(const QString&)>& values,
                const std::function<void(const QString&)>& alone,
                const std::function<void(int, const QString&)>& taken);
+// Sends the pending names' batch, hands each to each(k, name) in order and empties both; the
+// open group commits only after the whole batch, never inside it.
+void sendNames(RecordBatch& batch, RecordGroups& groups, std::vector<QString>& pending,
+               const std::function<void(int, const QString&)>& each);
 
 // For an insert whose key (bound under parameter as triedKey) is the largest in use plus one:
 // when it clashes the largest key is read again; a new key is bound and tried, the same one

@@ -277,26 +277,20 @@ void CatalogueVerifier::BuscaUbicacion()
                                                   "\"Ubicacion\") VALUES (:{NOMBRE}, :{NOMBRE})")));
     std::vector<QString> pending;
     const auto send = [&] {
-        if (pending.empty())
+        if (!batch)
             return;
-        batch->exec();
-        groups.holdCommit();
-        for (int k = 0; k < int(pending.size()); ++k) {
-            const QString& location = pending[std::size_t(k)];
+        ImportStore::sendNames(*batch, groups, pending, [&](int k, const QString& location) {
             if (known.contains(location))
-                continue;
+                return;
             if (!batch->taken(k)) {
                 alone(location);
-                continue;
+                return;
             }
             known.insert(location);
             if (batch->output(k, 0).toInt() == 0)
                 m_session.FDCConexion.journal().inserted("Ubicaciones", {{"Ubicacion", location}});
             groups.endRecord();
-        }
-        groups.releaseCommit();
-        batch->clear();
-        pending.clear();
+        });
     };
     for (staged.first(); !staged.eof() && !groups.stopRequested(); staged.next()) {
         progress.step();
