@@ -75,15 +75,17 @@ mkdir -p "$reports"
 # then fails loudly instead of finding the old bytes still there. Redzones of at least 256 bytes
 # keep every heap block off 16 bytes past a page boundary, where this toolchain's leak check
 # takes the dynamic TLS block of a loaded library (the embedded engine's, a Qt plugin's) for an
-# old glibc layout, reads a bogus range from it and crashes its tracer.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:redzone=256:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:log_path=$reports/asan"
+# old glibc layout, reads a bogus range from it and crashes its tracer. Frames are not
+# symbolized while the suite runs: the leak check at each exit symbolized the frames under its
+# suppressed leaks, which doubled every process's start. A report is symbolized when printed.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:redzone=256:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_free_fill_size=4096:symbolize=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 status=0
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
 phase_done "sanitizer tests"
 if compgen -G "$reports/*" > /dev/null; then
-    cat "$reports"/* >&2
+    scripts/symbolize-reports.sh "$reports"/* >&2
     echo "test.sh: the sanitizers reported faults (above)" >&2
     status=1
 fi
