@@ -15,6 +15,8 @@ phase_done() {
 server_started=0
 finish() {
     local status=$?
+    # An install still running is let finish: apt is never cut off halfway.
+    if [ -n "${test_packages:-}" ]; then wait "$test_packages" 2> /dev/null || true; fi
     # A server that was already running (another checkout's tests use it) stays up.
     if [ "$server_started" -eq 1 ]; then scripts/firebird-server.sh stop; fi
     if [ ${#phases[@]} -gt 0 ]; then
@@ -25,8 +27,13 @@ finish() {
 }
 trap finish EXIT
 
-scripts/install-deps.sh --test
+# What the builds need first; what only the tests need (LibreOffice, a Firebird server) installs
+# while the programs build, and is waited for before the package test, which asks apt.
+scripts/install-deps.sh
 phase_done "install"
+mkdir -p build
+scripts/install-deps.sh --test > build/install-test.log 2>&1 &
+test_packages=$!
 
 # ccache serves both builds; paths are taken relative to this folder and the build folder's
 # name is left out of the hash, so a fresh clone elsewhere (CI) finds what an earlier one
@@ -45,6 +52,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" 
     -DTREVASOL_BUILD_TESTS=OFF > /dev/null
 cmake --build build -j"$(nproc)"
 phase_done "build"
+
+if ! wait "$test_packages"; then
+    cat build/install-test.log >&2
+    echo "test.sh: the packages the tests need did not install (above)" >&2
+    exit 1
+fi
+phase_done "test packages"
 
 # The .deb, unpacked into a scratch root, runs from there.
 scripts/package-test.sh build
