@@ -12,7 +12,7 @@ packages=(
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     libgsf-1-dev libxlsxwriter-dev libzip-dev libexpat1-dev libgcrypt20-dev
     xdg-utils xdg-user-dirs qt6-translations-l10n
-    dpkg-dev
+    dpkg-dev file
 )
 for arg in "$@"; do
     case "$arg" in
