@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <ibase.h>
 #include <link.h>
@@ -101,6 +102,41 @@ QString systemRootFolder()
     return {};
 }
 
+// A file of the system's root in our settings folder, where the engine refuses a link to it:
+// the same file under a second name where the system allows that, else a copy. The folder is
+// private and lives as long as the process, so the copy is not flushed to disk.
+bool placeFile(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) ==
+        0)
+        return true;
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (qint64 read; (read = in.read(buffer, sizeof buffer)) != 0;) {
+        if (read < 0 || out.write(buffer, read) != read)
+            return false;
+    }
+    return out.flush();
+}
+
+// The system's character-set folder, copied: the engine refuses a module reached through a link.
+bool placeIntl(const QString& systemIntl, const QString& folder)
+{
+    if (!QDir().mkdir(folder))
+        return false;
+    const QDir intl(systemIntl);
+    for (const QString& name : intl.entryList(QDir::Files)) {
+        if (!placeFile(intl.filePath(name), folder + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
+}
+
 // A root folder for the engine: our settings first, then the system's included; everything
 // else of the system's root (character sets, messages...) linked.
 bool writeSettings(const QString& folder, const QString& systemRoot, bool shared)
@@ -133,14 +169,8 @@ bool writeSettings(const QString& folder, const QString& systemRoot, bool shared
             continue;
         const QString target = folder + QLatin1Char('/') + name;
         if (name == QLatin1String("intl")) {
-            // The engine refuses a character-set module reached through a link: copied.
-            const QDir intl(root.filePath(name));
-            if (!QDir().mkdir(target))
+            if (!placeIntl(root.filePath(name), target))
                 return false;
-            for (const QString& file : intl.entryList(QDir::Files)) {
-                if (!QFile::copy(intl.filePath(file), target + QLatin1Char('/') + file))
-                    return false;
-            }
         } else if (!QFile::link(root.filePath(name), target)) {
             return false;
         }
