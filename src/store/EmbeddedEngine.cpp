@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -102,7 +103,7 @@ QString systemRootFolder()
     return {};
 }
 
-// A file of the system's root in our settings folder, where the engine refuses a link to it:
+// A file of the system's root in our settings folder, where the engine refuses a symbolic link:
 // the same file under a second name where the system allows that, else a copy. The folder is
 // private and lives as long as the process, so the copy is not flushed to disk.
 bool placeFile(const QString& from, const QString& to)
@@ -116,15 +117,16 @@ bool placeFile(const QString& from, const QString& to)
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    char buffer[64 * 1024];
-    for (qint64 read; (read = in.read(buffer, sizeof buffer)) != 0;) {
-        if (read < 0 || out.write(buffer, read) != read)
+    std::vector<char> buffer(size_t(1) << 16);
+    for (qint64 read; (read = in.read(buffer.data(), qint64(buffer.size()))) != 0;) {
+        if (read < 0 || out.write(buffer.data(), read) != read)
             return false;
     }
     return out.flush();
 }
 
-// The system's character-set folder, copied: the engine refuses a module reached through a link.
+// The system's character-set folder, file by file: the engine refuses a module reached through
+// a symbolic link.
 bool placeIntl(const QString& systemIntl, const QString& folder)
 {
     if (!QDir().mkdir(folder))
