@@ -10,8 +10,8 @@
 #include <string_view>
 
 // Blocks of 64 KiB, reached by a 32-bit offset: the offset's high half picks the block. Once the
-// table has grown past a huge page, blocks are huge pages; a larger request gets a block of its
-// own. A block larger than 64 KiB spans several entries of the block list.
+// table has outgrown its first block, blocks are huge pages; a larger request gets a block of
+// its own. A block larger than 64 KiB spans several entries of the block list.
 class StagingRows::Arena
 {
 public:
@@ -22,7 +22,7 @@ public:
     {
         quint64 offset = (m_end + alignment - 1) / alignment * alignment;
         if (offset + bytes > m_limit) {
-            const bool huge = m_limit >= MemoryBlock::hugePageBytes;
+            const bool huge = m_limit >= blockSize;
             const quint64 unit = huge ? MemoryBlock::hugePageBytes : blockSize;
             const quint64 size = std::max(unit, (bytes + unit - 1) / unit * unit);
             offset = quint64(m_starts.size()) << blockShift;
@@ -69,6 +69,14 @@ void StagingRows::reset(int textCount, int numberCount)
     m_orderDirty = false;
     m_deleted = 0;
     m_live = 0;
+}
+
+void StagingRows::reserve(qsizetype rows)
+{
+    const size_t wanted = m_posted.size() + size_t(std::max<qsizetype>(rows, 0));
+    m_posted.reserve(wanted);
+    m_order.reserve(wanted);
+    m_tree.reserve(wanted + 1);
 }
 
 void StagingRows::setOrderKey(int slot, bool text)
@@ -163,7 +171,7 @@ void StagingRows::ensureOrdered() const
         return;
     if (m_deleted > 0) {
         std::erase_if(m_order, [](const Row* r) { return r->deleted; });
-        auto& posted = const_cast<std::vector<Row*>&>(m_posted);
+        auto& posted = const_cast<RowList&>(m_posted);
         std::erase_if(posted, [](const Row* r) { return r->deleted; });
         m_deleted = 0;
     }
