@@ -73,10 +73,7 @@ void StagingRows::reset(int textCount, int numberCount)
 
 void StagingRows::reserve(qsizetype rows)
 {
-    const size_t wanted = m_posted.size() + size_t(std::max<qsizetype>(rows, 0));
-    m_posted.reserve(wanted);
-    m_order.reserve(wanted);
-    m_tree.reserve(wanted + 1);
+    m_posted.reserve(m_posted.size() + size_t(std::max<qsizetype>(rows, 0)));
 }
 
 void StagingRows::setOrderKey(int slot, bool text)
@@ -100,10 +97,9 @@ StagingRows::Row* StagingRows::newRow()
 void StagingRows::post(Row* row)
 {
     row->sequence = m_nextSequence++;
-    row->position = int(m_order.size());
+    // The row joins the order when the order is next needed: a load that is never walked
+    // never builds it.
     m_posted.push_back(row);
-    m_order.push_back(row);
-    m_tree.push_back(0); // rebuilt when the order is next needed
     m_orderDirty = true;
     ++m_live;
 }
@@ -169,6 +165,9 @@ void StagingRows::ensureOrdered() const
 {
     if (!m_orderDirty && m_deleted * 2 <= int(m_order.size()))
         return;
+    // The order holds the rows posted before it was last built (deleted ones were all in it
+    // when they were deleted); the later ones join it at its end.
+    m_order.insert(m_order.end(), m_posted.begin() + qsizetype(m_order.size()), m_posted.end());
     if (m_deleted > 0) {
         std::erase_if(m_order, [](const Row* r) { return r->deleted; });
         auto& posted = const_cast<RowList&>(m_posted);

@@ -39,7 +39,7 @@ public:
     // Forgets every row and sets the shape of the rows to come.
     void reset(int textCount, int numberCount);
     void clear() { reset(m_textCount, m_numberCount); }
-    // Room for rows to be posted, so the row lists are not copied as they grow.
+    // Room for rows to be posted, so the list of posted rows is not copied as it grows.
     void reserve(qsizetype rows);
     // The order's key: a text or number slot, or none (posting order).
     void setOrderKey(int slot, bool text);
@@ -105,7 +105,7 @@ private:
     std::vector<TextSlot> m_lastTexts; // by slot: the text set last, which the next may share
 
     RowList m_posted;        // posted rows by sequence, live or deleted
-    mutable RowList m_order; // posted rows in order (deleted ones linger)
+    mutable RowList m_order; // the rows posted when it was last built, in order (deleted linger)
     mutable std::vector<int, MemoryBlock::Allocator<int>>
         m_tree;                        // Fenwick tree counting live rows in m_order
     mutable bool m_orderDirty = false; // rows were posted or re-keyed since sorting
