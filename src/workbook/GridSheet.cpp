@@ -103,6 +103,20 @@ public:
         return {location, quint32(length)};
     }
 
+    // The text, or previous where it holds the same text: kept once, counted as often.
+    GridSheetBuilder::StoredText
+    addRepeated(QStringView text, GridSheetBuilder::StoredText previous, const QString& fileName)
+    {
+        const qint64 length = text.size();
+        if (length == 0 || previous.length != length ||
+            !std::equal(text.utf16(), text.utf16() + length, at(previous.location)))
+            return add(text, fileName);
+        if (m_units + length > GridSheetBuilder::maxTextUnits)
+            throw tooMuchText(fileName);
+        m_units += length;
+        return previous;
+    }
+
     const char16_t* at(quint32 location) const
     {
         return m_blocks[location >> blockShift].get() + (location & (blockUnits - 1));
@@ -260,6 +274,9 @@ public:
     bool sorted = true;
     qint64 received = 0;
     qint64 storedTexts = 0;
+    // By column, the text of the cell set last: a column often repeats the text above it (a
+    // supplier, a group, a zero), which the pool then keeps once.
+    std::vector<StoredText> lastTexts;
 
     void checkPosition(const GridSheetBuilder& builder, int row, int column) const
     {
@@ -299,7 +316,12 @@ void GridSheetBuilder::setCell(int row, int column, CellKind kind, QStringView t
         return;
     }
     m_data->checkPosition(*this, row, column);
-    setStoredCell(row, column, kind, m_data->storage->pool.add(text, m_data->fileName));
+    std::vector<StoredText>& lastTexts = m_data->lastTexts;
+    if (size_t(column) >= lastTexts.size())
+        lastTexts.resize(size_t(column) + 1);
+    StoredText& last = lastTexts[size_t(column)];
+    last = m_data->storage->pool.addRepeated(text, last, m_data->fileName);
+    setStoredCell(row, column, kind, last);
 }
 
 GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)
