@@ -10,12 +10,12 @@
 void* MemoryBlock::allocate(size_t bytes, bool huge)
 {
     void* block = nullptr;
-    if (huge && bytes >= hugePageBytes) {
-        block = std::aligned_alloc(hugePageBytes,
-                                   (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes);
+    if (huge && bytes >= hugeBlockBytes) {
+        const size_t rounded = (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+        block = std::aligned_alloc(hugePageBytes, rounded);
 #ifdef MADV_HUGEPAGE
         if (block)
-            madvise(block, bytes, MADV_HUGEPAGE);
+            madvise(block, rounded, MADV_HUGEPAGE);
 #endif
     } else {
         block = std::malloc(std::max<size_t>(bytes, 1));

@@ -10,8 +10,8 @@
 #include <string_view>
 
 // Blocks of 64 KiB, reached by a 32-bit offset: the offset's high half picks the block. Once the
-// table has grown past a huge page, blocks are huge pages; a larger request gets a block of its
-// own. A block larger than 64 KiB spans several entries of the block list.
+// table has outgrown its first block, blocks are huge pages; a larger request gets a block of
+// its own. A block larger than 64 KiB spans several entries of the block list.
 class StagingRows::Arena
 {
 public:
@@ -22,7 +22,7 @@ public:
     {
         quint64 offset = (m_end + alignment - 1) / alignment * alignment;
         if (offset + bytes > m_limit) {
-            const bool huge = m_limit >= MemoryBlock::hugePageBytes;
+            const bool huge = m_limit >= blockSize;
             const quint64 unit = huge ? MemoryBlock::hugePageBytes : blockSize;
             const quint64 size = std::max(unit, (bytes + unit - 1) / unit * unit);
             offset = quint64(m_starts.size()) << blockShift;
@@ -71,6 +71,11 @@ void StagingRows::reset(int textCount, int numberCount)
     m_live = 0;
 }
 
+void StagingRows::reserve(qsizetype rows)
+{
+    m_posted.reserve(m_posted.size() + size_t(std::max<qsizetype>(rows, 0)));
+}
+
 void StagingRows::setOrderKey(int slot, bool text)
 {
     m_keySlot = slot;
@@ -92,10 +97,9 @@ StagingRows::Row* StagingRows::newRow()
 void StagingRows::post(Row* row)
 {
     row->sequence = m_nextSequence++;
-    row->position = int(m_order.size());
+    // The row joins the order when the order is next needed: a load that is never walked
+    // never builds it.
     m_posted.push_back(row);
-    m_order.push_back(row);
-    m_tree.push_back(0); // rebuilt when the order is next needed
     m_orderDirty = true;
     ++m_live;
 }
@@ -161,9 +165,12 @@ void StagingRows::ensureOrdered() const
 {
     if (!m_orderDirty && m_deleted * 2 <= int(m_order.size()))
         return;
+    // The order holds the rows posted before it was last built (deleted ones were all in it
+    // when they were deleted); the later ones join it at its end.
+    m_order.insert(m_order.end(), m_posted.begin() + qsizetype(m_order.size()), m_posted.end());
     if (m_deleted > 0) {
         std::erase_if(m_order, [](const Row* r) { return r->deleted; });
-        auto& posted = const_cast<std::vector<Row*>&>(m_posted);
+        auto& posted = const_cast<RowList&>(m_posted);
         std::erase_if(posted, [](const Row* r) { return r->deleted; });
         m_deleted = 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoryBlock.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -27,6 +29,7 @@ public:
         quint32 reason = 0; // into m_reasons; 0 for none
         bool deleted = false;
     };
+    using RowList = std::vector<Row*, MemoryBlock::Allocator<Row*>>;
 
     StagingRows();
     ~StagingRows();
@@ -36,6 +39,8 @@ public:
     // Forgets every row and sets the shape of the rows to come.
     void reset(int textCount, int numberCount);
     void clear() { reset(m_textCount, m_numberCount); }
+    // Room for rows to be posted, so the list of posted rows is not copied as it grows.
+    void reserve(qsizetype rows);
     // The order's key: a text or number slot, or none (posting order).
     void setOrderKey(int slot, bool text);
 
@@ -55,7 +60,7 @@ public:
     // The live row of an id; null when there is none.
     Row* byId(qint64 sequence) const;
     // Every posted row in posting order, deleted ones included.
-    const std::vector<Row*>& posted() const { return m_posted; }
+    const RowList& posted() const { return m_posted; }
     bool lessInOrder(const Row* a, const Row* b) const;
 
     QByteArrayView text(const Row* row, int slot) const;
@@ -99,9 +104,10 @@ private:
     std::vector<QString> m_reasons;    // [0] stands for none
     std::vector<TextSlot> m_lastTexts; // by slot: the text set last, which the next may share
 
-    std::vector<Row*> m_posted;        // posted rows by sequence, live or deleted
-    mutable std::vector<Row*> m_order; // posted rows in order (deleted ones linger)
-    mutable std::vector<int> m_tree;   // Fenwick tree counting live rows in m_order
+    RowList m_posted;        // posted rows by sequence, live or deleted
+    mutable RowList m_order; // the rows posted when it was last built, in order (deleted linger)
+    mutable std::vector<int, MemoryBlock::Allocator<int>>
+        m_tree;                        // Fenwick tree counting live rows in m_order
     mutable bool m_orderDirty = false; // rows were posted or re-keyed since sorting
     mutable int m_deleted = 0;         // deleted rows still in m_order
     int m_live = 0;

@@ -95,6 +95,11 @@ void StagingTable::emptyDataSet()
     changed();
 }
 
+void StagingTable::reserve(qsizetype rows)
+{
+    m_rows.reserve(rows);
+}
+
 void StagingTable::takeRowsFrom(StagingTable& other)
 {
     bool sameFields = other.m_fields.size() == m_fields.size();

@@ -101,6 +101,8 @@ public:
     QString reasonAt(int row) const;
 
     // New rows.
+    // Room for that many more rows, for a load that knows how many it brings.
+    void reserve(qsizetype rows);
     void append();
     void post();
     void cancel();

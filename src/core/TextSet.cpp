@@ -8,9 +8,10 @@
 namespace {
 
 constexpr qsizetype initialSlots = 16;
-// Each block is as large as all before it, from 4 KiB up to a huge page; a longer text gets a
-// block of its own.
+// Each block is as large as all before it, from 4 KiB up to 64 KiB, then a huge page; a longer
+// text gets a block of its own.
 constexpr qsizetype firstBlockBytes = 4096;
+constexpr qsizetype smallBlockBytes = 64 * 1024;
 constexpr qsizetype largestBlockBytes = qsizetype(MemoryBlock::hugePageBytes);
 
 // A power of two that holds count at most 80% full: linear probing stays short there.
@@ -83,8 +84,9 @@ bool TextSet::insert(QByteArrayView text)
 qint64 TextSet::store(QByteArrayView text)
 {
     if (m_blocks.empty() || m_used + text.size() > m_blockSize) {
-        m_blockSize =
-            std::max(text.size(), std::clamp(m_stored, firstBlockBytes, largestBlockBytes));
+        const qsizetype grown =
+            m_stored >= smallBlockBytes ? largestBlockBytes : std::max(m_stored, firstBlockBytes);
+        m_blockSize = std::max(text.size(), grown);
         m_blocks.push_back(MemoryBlock::allocate<char>(m_blockSize, true));
         m_used = 0;
     }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <ibase.h>
 #include <link.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,42 @@ QString systemRootFolder()
     return {};
 }
 
+// A file of the system's root in our settings folder, where the engine refuses a symbolic link:
+// the same file under a second name where the system allows that, else a copy. The folder is
+// private and lives as long as the process, so the copy is not flushed to disk.
+bool placeFile(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) ==
+        0)
+        return true;
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    std::vector<char> buffer(size_t(1) << 16);
+    for (qint64 read; (read = in.read(buffer.data(), qint64(buffer.size()))) != 0;) {
+        if (read < 0 || out.write(buffer.data(), read) != read)
+            return false;
+    }
+    return out.flush();
+}
+
+// The system's character-set folder, file by file: the engine refuses a module reached through
+// a symbolic link.
+bool placeIntl(const QString& systemIntl, const QString& folder)
+{
+    if (!QDir().mkdir(folder))
+        return false;
+    const QDir intl(systemIntl);
+    for (const QString& name : intl.entryList(QDir::Files)) {
+        if (!placeFile(intl.filePath(name), folder + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
+}
+
 // A root folder for the engine: our settings first, then the system's included; everything
 // else of the system's root (character sets, messages...) linked.
 bool writeSettings(const QString& folder, const QString& systemRoot, bool shared)
@@ -133,14 +171,8 @@ bool writeSettings(const QString& folder, const QString& systemRoot, bool shared
             continue;
         const QString target = folder + QLatin1Char('/') + name;
         if (name == QLatin1String("intl")) {
-            // The engine refuses a character-set module reached through a link: copied.
-            const QDir intl(root.filePath(name));
-            if (!QDir().mkdir(target))
+            if (!placeIntl(root.filePath(name), target))
                 return false;
-            for (const QString& file : intl.entryList(QDir::Files)) {
-                if (!QFile::copy(intl.filePath(file), target + QLatin1Char('/') + file))
-                    return false;
-            }
         } else if (!QFile::link(root.filePath(name), target)) {
             return false;
         }

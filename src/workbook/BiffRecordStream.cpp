@@ -1,10 +1,10 @@
 #include "BiffRecordStream.h"
 
+#include "GsfSupport.h"
 #include "WorkbookError.h"
 
 #include <algorithm>
 #include <cstring>
-#include <gsf/gsf-input.h>
 
 namespace {
 constexpr int chunkSize = 64 * 1024;
@@ -14,7 +14,8 @@ constexpr quint8 richTextFlag = 0x08;
 } // namespace
 
 BiffRecordStream::BiffRecordStream(GsfInput* input, QString fileName)
-    : m_input(input), m_fileName(std::move(fileName)), m_streamSize(gsf_input_size(input))
+    : m_input(input), m_fileName(std::move(fileName)),
+      m_streamSize(GsfSupport::gsf().input_size(input))
 {
     m_record.reserve(0xFFFF);
 }
@@ -62,7 +63,7 @@ void BiffRecordStream::seek(qint64 offset)
         m_chunkPosition = int(offset - m_chunkStart);
         return;
     }
-    if (!gsf_input_seek(m_input, offset, G_SEEK_SET))
+    if (!GsfSupport::gsf().input_seek(m_input, offset, G_SEEK_SET))
         fail(QStringLiteral("una posición fuera del archivo"));
     m_chunk.clear();
     m_chunkStart = offset;
@@ -179,6 +180,7 @@ void BiffRecordStream::refill()
     if (size <= 0)
         fail(QStringLiteral("el archivo termina antes de tiempo"));
     m_chunk.resize(size);
-    if (!gsf_input_read(m_input, size_t(size), reinterpret_cast<guint8*>(m_chunk.data())))
+    if (!GsfSupport::gsf().input_read(m_input, size_t(size),
+                                      reinterpret_cast<guint8*>(m_chunk.data())))
         fail(QStringLiteral("no se puede leer una parte del archivo"));
 }

@@ -1,10 +1,9 @@
 #include "CompoundFile.h"
 
+#include "GsfSupport.h"
 #include "WorkbookError.h"
 
 #include <QtEndian>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-input-memory.h>
 #include <vector>
 
 namespace {
@@ -18,12 +17,13 @@ constexpr gsf_off_t maxRepairBytes = gsf_off_t(512) << 20;
 // really gives it; empty when the count needs no correction or the file cannot be walked.
 QByteArray withMiniFatCountOfItsChain(GsfInput* input)
 {
-    const gsf_off_t size = gsf_input_size(input);
+    const gsf_off_t size = GsfSupport::gsf().input_size(input);
     if (size < 512 || size > maxRepairBytes)
         return {};
     QByteArray file(qsizetype(size), Qt::Uninitialized);
-    if (gsf_input_seek(input, 0, G_SEEK_SET) ||
-        !gsf_input_read(input, size_t(size), reinterpret_cast<guint8*>(file.data()))) {
+    if (GsfSupport::gsf().input_seek(input, 0, G_SEEK_SET) ||
+        !GsfSupport::gsf().input_read(input, size_t(size),
+                                      reinterpret_cast<guint8*>(file.data()))) {
         return {};
     }
     const auto at = [&](qint64 offset) -> quint32 {
@@ -74,7 +74,7 @@ CompoundFile::CompoundFile(GsfInput* input, const QString& fileName) : m_fileNam
 {
     GsfSupport::LogCapture log;
     GError* error = nullptr;
-    m_ole.reset(gsf_infile_msole_new(input, &error));
+    m_ole.reset(GsfSupport::gsf().infile_msole_new(input, &error));
     if (m_ole)
         return;
     const QString reason = error ? QString::fromUtf8(error->message) : log.firstMessage();
@@ -82,10 +82,10 @@ CompoundFile::CompoundFile(GsfInput* input, const QString& fileName) : m_fileNam
 
     m_repaired = withMiniFatCountOfItsChain(input);
     if (!m_repaired.isEmpty()) {
-        m_repairedInput.reset(gsf_input_memory_new(
+        m_repairedInput.reset(GsfSupport::gsf().input_memory_new(
             reinterpret_cast<const guint8*>(m_repaired.constData()), m_repaired.size(), FALSE));
         if (m_repairedInput)
-            m_ole.reset(gsf_infile_msole_new(m_repairedInput.get(), &error));
+            m_ole.reset(GsfSupport::gsf().infile_msole_new(m_repairedInput.get(), &error));
         g_clear_error(&error);
     }
     if (!m_ole) {
@@ -98,11 +98,11 @@ CompoundFile::CompoundFile(GsfInput* input, const QString& fileName) : m_fileNam
 GObjectPtr<GsfInput> CompoundFile::openStream(const char* name) const
 {
     GsfSupport::LogCapture log;
-    const int count = gsf_infile_num_children(m_ole.get());
+    const int count = GsfSupport::gsf().infile_num_children(m_ole.get());
     for (int i = 0; i < count; ++i) {
-        if (qstricmp(gsf_infile_name_by_index(m_ole.get(), i), name) != 0)
+        if (qstricmp(GsfSupport::gsf().infile_name_by_index(m_ole.get(), i), name) != 0)
             continue;
-        GObjectPtr<GsfInput> stream(gsf_infile_child_by_index(m_ole.get(), i));
+        GObjectPtr<GsfInput> stream(GsfSupport::gsf().infile_child_by_index(m_ole.get(), i));
         if (!stream) {
             throw WorkbookError(
                 QStringLiteral("El libro \"%1\" está dañado: no se puede abrir su contenido (%2).")
@@ -115,9 +115,9 @@ GObjectPtr<GsfInput> CompoundFile::openStream(const char* name) const
 
 bool CompoundFile::hasStream(const char* name) const
 {
-    const int count = gsf_infile_num_children(m_ole.get());
+    const int count = GsfSupport::gsf().infile_num_children(m_ole.get());
     for (int i = 0; i < count; ++i) {
-        if (qstricmp(gsf_infile_name_by_index(m_ole.get(), i), name) == 0)
+        if (qstricmp(GsfSupport::gsf().infile_name_by_index(m_ole.get(), i), name) == 0)
             return true;
     }
     return false;

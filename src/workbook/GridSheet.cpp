@@ -14,7 +14,7 @@ using MemoryBlock::Block;
 
 // Grows in fixed blocks, so a large sheet never pays for copying (and briefly doubling) one
 // huge array while it is read. The first block starts small and grows, so a small sheet stays
-// small.
+// small; past 64 KiB it becomes a whole block at once, as every later one is.
 template <typename T> class ChunkedArray
 {
 public:
@@ -22,7 +22,8 @@ public:
     void push(const T& value)
     {
         if (m_size == m_firstCapacity && m_size < chunkSize) {
-            const qint64 capacity = std::min(chunkSize, std::max<qint64>(64, m_size * 2));
+            const qint64 capacity =
+                m_size * 2 > smallCount ? chunkSize : std::max<qint64>(64, m_size * 2);
             Block<T> first = MemoryBlock::allocate<T>(capacity, capacity == chunkSize);
             if (m_size > 0)
                 std::copy_n(m_chunks.front().get(), m_size, first.get());
@@ -45,6 +46,7 @@ private:
     static constexpr int shift = 17;
     static constexpr qint64 chunkSize = qint64(1) << shift;
     static constexpr qint64 mask = chunkSize - 1;
+    static constexpr qint64 smallCount = qint64(64 * 1024 / sizeof(T));
     std::vector<Block<T>> m_chunks;
     qint64 m_size = 0;
     qint64 m_firstCapacity = 0;
@@ -79,8 +81,10 @@ public:
             throw tooMuchText(fileName);
         if (m_blocks.size() == 1 && m_blockSize < blockUnits && m_used + length <= blockUnits &&
             m_used + length > m_blockSize) {
-            // The first block grows up to a full block before a second one is begun.
-            const qint64 size = std::min(blockUnits, std::max(m_blockSize * 2, m_used + length));
+            // The first block grows to 64 KiB, then to a full block, before a second one is
+            // begun.
+            const qint64 doubled = std::max(m_blockSize * 2, m_used + length);
+            const qint64 size = doubled > smallUnits ? blockUnits : doubled;
             Block<char16_t> first = MemoryBlock::allocate<char16_t>(size, size == blockUnits);
             std::copy_n(m_blocks.front().get(), m_used, first.get());
             m_blocks.front() = std::move(first);
@@ -97,6 +101,20 @@ public:
         m_used += length;
         m_units += length;
         return {location, quint32(length)};
+    }
+
+    // The text, or previous where it holds the same text: kept once, counted as often.
+    GridSheetBuilder::StoredText
+    addRepeated(QStringView text, GridSheetBuilder::StoredText previous, const QString& fileName)
+    {
+        const qint64 length = text.size();
+        if (length == 0 || previous.length != length ||
+            !std::equal(text.utf16(), text.utf16() + length, at(previous.location)))
+            return add(text, fileName);
+        if (m_units + length > GridSheetBuilder::maxTextUnits)
+            throw tooMuchText(fileName);
+        m_units += length;
+        return previous;
     }
 
     const char16_t* at(quint32 location) const
@@ -116,6 +134,7 @@ private:
     static constexpr int blockShift = 20;
     static constexpr qint64 blockUnits = qint64(1) << blockShift;
     static constexpr qint64 firstUnits = 4096;
+    static constexpr qint64 smallUnits = 32 * 1024;
     static constexpr size_t maxBlocks = size_t(1) << (32 - blockShift);
     std::vector<Block<char16_t>> m_blocks;
     qint64 m_blockSize = 0;
@@ -130,7 +149,7 @@ class GridSheet::Storage
 public:
     ChunkedArray<CellEntry> cells;
     TextPool pool;
-    std::vector<RowStart> rows;
+    std::vector<RowStart, MemoryBlock::Allocator<RowStart>> rows;
     int lastRow = 0;
     int lastColumn = 0;
     int lastValueRow = 0;
@@ -173,14 +192,18 @@ const CellEntry* GridSheet::Storage::find(int row, int column) const
 
 void GridSheet::Storage::buildRowIndex()
 {
+    // Counted first, so the index is allocated once at its size.
+    size_t count = 0;
+    for (qint64 i = 0; i < cells.size(); ++i)
+        count += i == 0 || cells[i].row != cells[i - 1].row;
     rows.clear();
+    rows.reserve(count);
     for (qint64 i = 0; i < cells.size(); ++i) {
         if (rows.empty() || rows.back().row != cells[i].row)
             rows.push_back({cells[i].row, i});
         lastValueColumn = std::max(lastValueColumn, int(cells[i].column));
     }
     lastValueRow = rows.empty() ? 0 : int(rows.back().row);
-    rows.shrink_to_fit();
 }
 
 void GridSheet::Storage::sortKeepingLatest()
@@ -251,6 +274,9 @@ public:
     bool sorted = true;
     qint64 received = 0;
     qint64 storedTexts = 0;
+    // By column, the text of the cell set last: a column often repeats the text above it (a
+    // supplier, a group, a zero), which the pool then keeps once.
+    std::vector<StoredText> lastTexts;
 
     void checkPosition(const GridSheetBuilder& builder, int row, int column) const
     {
@@ -290,7 +316,12 @@ void GridSheetBuilder::setCell(int row, int column, CellKind kind, QStringView t
         return;
     }
     m_data->checkPosition(*this, row, column);
-    setStoredCell(row, column, kind, m_data->storage->pool.add(text, m_data->fileName));
+    std::vector<StoredText>& lastTexts = m_data->lastTexts;
+    if (size_t(column) >= lastTexts.size())
+        lastTexts.resize(size_t(column) + 1);
+    StoredText& last = lastTexts[size_t(column)];
+    last = m_data->storage->pool.addRepeated(text, last, m_data->fileName);
+    setStoredCell(row, column, kind, last);
 }
 
 GridSheetBuilder::StoredText GridSheetBuilder::storeText(QStringView text)

@@ -13,8 +13,6 @@
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input-stdio.h>
 #include <optional>
 #include <vector>
 
@@ -558,9 +556,9 @@ void XlsReader::addFormula()
 std::optional<BiffVersion> streamVersion(GsfInput* stream)
 {
     guint8 head[6];
-    if (gsf_input_size(stream) < 6 || !gsf_input_read(stream, 6, head))
+    if (GsfSupport::gsf().input_size(stream) < 6 || !GsfSupport::gsf().input_read(stream, 6, head))
         return std::nullopt;
-    gsf_input_seek(stream, 0, G_SEEK_SET);
+    GsfSupport::gsf().input_seek(stream, 0, G_SEEK_SET);
     return bofVersion(qFromLittleEndian<quint16>(head), qFromLittleEndian<quint16>(head + 4));
 }
 
@@ -576,9 +574,10 @@ std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileN
     if (ole.hasStream("EncryptionInfo") || ole.hasStream("EncryptedPackage")) {
         if (const GObjectPtr<GsfInput> info = ole.openStream("EncryptionInfo")) {
             constexpr gsf_off_t maxInfoBytes = 1 << 20;
-            const gsf_off_t size = std::min(gsf_input_size(info.get()), maxInfoBytes);
+            const gsf_off_t size = std::min(GsfSupport::gsf().input_size(info.get()), maxInfoBytes);
             QByteArray bytes(qsizetype(size), '\0');
-            if (gsf_input_read(info.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data())) &&
+            if (GsfSupport::gsf().input_read(info.get(), size_t(size),
+                                             reinterpret_cast<guint8*>(bytes.data())) &&
                 DefaultPassword::opensPackage(bytes)) {
                 throw WorkbookError(DefaultPassword::message(fileName));
             }
@@ -616,9 +615,9 @@ std::shared_ptr<const Sheet> readFromInput(GsfInput* input, const QString& fileN
 
 std::shared_ptr<const Sheet> readXlsFirstSheet(const QString& path)
 {
-    GsfSupport::init();
     GError* error = nullptr;
-    GObjectPtr<GsfInput> input(gsf_input_stdio_new(GsfSupport::fileName(path).constData(), &error));
+    GObjectPtr<GsfInput> input(
+        GsfSupport::gsf().input_stdio_new(GsfSupport::fileName(path).constData(), &error));
     if (!input) {
         const QString reason = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
@@ -630,10 +629,9 @@ std::shared_ptr<const Sheet> readXlsFirstSheet(const QString& path)
 
 std::shared_ptr<const Sheet> readXlsFirstSheet(QByteArrayView bytes, const QString& fileName)
 {
-    GsfSupport::init();
     // The bytes outlive the input, so libgsf may read them in place.
-    GObjectPtr<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), FALSE));
+    GObjectPtr<GsfInput> input(GsfSupport::gsf().input_memory_new(
+        reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), FALSE));
     if (!input)
         throw WorkbookError(QStringLiteral("El libro \"%1\" está vacío.").arg(fileName));
     return readFromInput(input.get(), fileName);

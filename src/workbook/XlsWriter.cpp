@@ -5,10 +5,6 @@
 #include "WorkbookError.h"
 
 #include <algorithm>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-output.h>
 #include <initializer_list>
 
 namespace {
@@ -152,18 +148,19 @@ quint16 noteHeightInRows(const QString& text)
 
 void write(GsfOutput* stream, const QByteArray& bytes, const QString& fileName)
 {
-    if (!bytes.isEmpty() && !gsf_output_write(stream, size_t(bytes.size()),
-                                              reinterpret_cast<const guint8*>(bytes.constData()))) {
+    if (!bytes.isEmpty() &&
+        !GsfSupport::gsf().output_write(stream, size_t(bytes.size()),
+                                        reinterpret_cast<const guint8*>(bytes.constData()))) {
         throw WorkbookError(QStringLiteral("No se puede escribir el libro \"%1\".").arg(fileName));
     }
 }
 
 void close(GsfOutput* output, const QString& fileName)
 {
-    if (gsf_output_is_closed(output))
+    if (GsfSupport::gsf().output_is_closed(output))
         return;
-    if (!gsf_output_close(output)) {
-        const GError* error = gsf_output_error(output);
+    if (!GsfSupport::gsf().output_close(output)) {
+        const GError* error = GsfSupport::gsf().output_error(output);
         throw WorkbookError(
             QStringLiteral("No se puede escribir el libro \"%1\": %2")
                 .arg(fileName, error ? QString::fromUtf8(error->message) : QString()));
@@ -292,19 +289,17 @@ void XlsWriter::save()
                               [](const Cell& cell) { return !(cell.value & numberFlag); })) +
         quint32(m_listCells.size());
 
-    GsfSupport::init();
-
     GError* error = nullptr;
     GObjectPtr<GsfOutput> sink(
-        gsf_output_stdio_new(GsfSupport::fileName(m_path).constData(), &error));
+        GsfSupport::gsf().output_stdio_new(GsfSupport::fileName(m_path).constData(), &error));
     if (!sink) {
         const QString reason = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
         throw WorkbookError(
             QStringLiteral("No se puede escribir el libro \"%1\": %2").arg(m_fileName, reason));
     }
-    GObjectPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
-    GObjectPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+    GObjectPtr<GsfOutfile> ole(GsfSupport::gsf().outfile_msole_new(sink.get()));
+    GObjectPtr<GsfOutput> stream(GsfSupport::gsf().outfile_new_child(ole.get(), "Workbook", FALSE));
     if (!stream) {
         throw WorkbookError(
             QStringLiteral("No se puede escribir el libro \"%1\".").arg(m_fileName));
@@ -326,7 +321,7 @@ void XlsWriter::save()
     write(stream.get(), out.take(), m_fileName);
 
     close(stream.get(), m_fileName);
-    close(GSF_OUTPUT(ole.get()), m_fileName);
+    close(reinterpret_cast<GsfOutput*>(ole.get()), m_fileName);
     close(sink.get(), m_fileName);
 }
 

@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include "MemoryBlock.h"
 #include "NativePath.h"
 #include "WorkbookError.h"
 
@@ -182,8 +183,9 @@ QByteArray ZipArchive::read(const QString& name, qint64 maxSize) const
 
 namespace {
 
-// Buffers travelling between the inflating thread and the consumer: a fixed set, so memory
-// stays bounded and no buffer is freshly allocated (and page-faulted) per chunk.
+// Buffers travelling between the inflating thread and the consumer: a fixed set in one block
+// (huge pages for a large entry), so memory stays bounded and no buffer is freshly allocated
+// (and page-faulted) per chunk.
 class ChunkQueue
 {
 public:
@@ -191,27 +193,28 @@ public:
 
     struct Chunk
     {
-        std::unique_ptr<char[]> data;
+        char* data = nullptr;
         qint64 size = 0;
     };
 
     // A small entry gets buffers no larger than itself.
     ChunkQueue(int buffers, qint64 expectedSize)
-        : m_chunkSize(std::clamp<qint64>(expectedSize + 1, 4096, maxChunkSize))
+        : m_chunkSize(std::clamp<qint64>(expectedSize + 1, 4096, maxChunkSize)),
+          m_buffers(MemoryBlock::allocate<char>(buffers * m_chunkSize, true))
     {
         for (int i = 0; i < buffers; ++i)
-            m_free.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_chunkSize)));
+            m_free.push_back(m_buffers.get() + i * m_chunkSize);
     }
     qint64 chunkSize() const { return m_chunkSize; }
 
     // Producer side.
-    std::unique_ptr<char[]> takeFree()
+    char* takeFree()
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_cancelled || !m_free.empty(); });
         if (m_cancelled)
             return nullptr;
-        auto buffer = std::move(m_free.back());
+        char* buffer = m_free.back();
         m_free.pop_back();
         return buffer;
     }
@@ -243,10 +246,10 @@ public:
             throw *m_error;
         return std::nullopt;
     }
-    void giveBack(std::unique_ptr<char[]> buffer)
+    void giveBack(char* buffer)
     {
         std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(buffer));
+        m_free.push_back(buffer);
         m_changed.notify_all();
     }
     void cancel()
@@ -258,9 +261,10 @@ public:
 
 private:
     const qint64 m_chunkSize;
+    const MemoryBlock::Block<char> m_buffers;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::unique_ptr<char[]>> m_free;
+    std::vector<char*> m_free;
     std::deque<Chunk> m_full;
     bool m_finished = false;
     bool m_cancelled = false;
@@ -276,13 +280,13 @@ void ZipArchive::stream(const QString& name, qint64 maxSize, const Consumer& con
     std::thread inflater([&] {
         try {
             for (;;) {
-                std::unique_ptr<char[]> buffer = queue.takeFree();
+                char* buffer = queue.takeFree();
                 if (!buffer)
                     return queue.finish(std::nullopt);
-                const qint64 got = entry.read(buffer.get(), queue.chunkSize());
+                const qint64 got = entry.read(buffer, queue.chunkSize());
                 if (got == 0)
                     return queue.finish(std::nullopt);
-                queue.pushFull({std::move(buffer), got});
+                queue.pushFull({buffer, got});
             }
         } catch (const WorkbookError& error) {
             queue.finish(error);
@@ -305,8 +309,8 @@ void ZipArchive::stream(const QString& name, qint64 maxSize, const Consumer& con
     } joiner{queue, inflater};
 
     while (std::optional<ChunkQueue::Chunk> chunk = queue.takeFull()) {
-        const bool more = consume(chunk->data.get(), chunk->size);
-        queue.giveBack(std::move(chunk->data));
+        const bool more = consume(chunk->data, chunk->size);
+        queue.giveBack(chunk->data);
         if (!more)
             return;
     }

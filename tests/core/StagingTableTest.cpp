@@ -140,6 +140,29 @@ private Q_SLOTS:
         QCOMPARE(t.textAt(333, 1), QStringLiteral("999"));
     }
 
+    // Rows posted after the order was walked, with deleted rows still lingering in it, take
+    // their places by key.
+    void rowsPostedAfterAWalkAndADeletionJoinTheOrder()
+    {
+        StagingTable t(QStringLiteral("T"));
+        build(t);
+        add(t, QStringLiteral("PERA"), QStringLiteral("1"));
+        add(t, QStringLiteral("KIWI"), QStringLiteral("2"));
+        add(t, QStringLiteral("UVA"), QStringLiteral("3"));
+        QCOMPARE(walk(t), (QStringList{"2", "1", "3"}));
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("1")));
+        t.deleteRow();
+        add(t, QStringLiteral("ACEITE"), QStringLiteral("4"));
+        add(t, QStringLiteral("PERA"), QStringLiteral("5"));
+        QCOMPARE(t.rowCount(), 4);
+        QCOMPARE(t.textAt(0, 1), QStringLiteral("4"));
+        QCOMPARE(walk(t), (QStringList{"4", "2", "5", "3"}));
+        QVERIFY(t.locate(QStringLiteral("Clave"), QStringLiteral("2")));
+        t.deleteRow();
+        QCOMPARE(t.text(QStringLiteral("Clave")), QStringLiteral("5"));
+        QCOMPARE(walk(t), (QStringList{"4", "5", "3"}));
+    }
+
     void emptyingKeepsTheColumns()
     {
         StagingTable t(QStringLiteral("T"));

@@ -52,6 +52,39 @@ private Q_SLOTS:
         QCOMPARE(sheet->kind(999, 1), CellKind::Empty);
     }
 
+    // A text repeated down a column is kept once; every cell still reads its own text.
+    void textsRepeatedDownAColumnReadBack()
+    {
+        const QStringList column1{"A", "A", "AB", "A", "", "A", "B"};
+        const QStringList column2{"A", "B", "B", "AB", "AB", "", "B"};
+        GridSheetBuilder builder;
+        for (int row = 0; row < column1.size(); ++row) {
+            builder.setCell(row + 1, 1, CellKind::Text, column1[row]);
+            builder.setCell(row + 1, 2, CellKind::Text, column2[row]);
+        }
+        builder.setCell(2, 1, CellKind::Text, QStringLiteral("Z")); // a cell set again
+        const auto sheet = builder.finish();
+        for (int row = 0; row < column1.size(); ++row) {
+            QCOMPARE(sheet->text(row + 1, 1), row == 1 ? QStringLiteral("Z") : column1[row]);
+            QCOMPARE(sheet->text(row + 1, 2), column2[row]);
+        }
+    }
+
+    // Repeated texts count against the sheet's text limit as if each were kept.
+    void repeatedTextsCountTowardsTheTextLimit()
+    {
+        const QString text(1 << 20, QLatin1Char('a'));
+        GridSheetBuilder builder;
+        try {
+            for (int row = 1; row <= 129; ++row)
+                builder.setCell(row, 1, CellKind::Text, text);
+            QFAIL("the sheet's text was not refused");
+        } catch (const WorkbookError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("caracteres de texto")),
+                     qPrintable(e.message()));
+        }
+    }
+
     void emptyCellsOnlyWidenTheExtent()
     {
         GridSheetBuilder builder;

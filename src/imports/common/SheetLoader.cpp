@@ -51,6 +51,7 @@ void SheetLoader::load(const QString& path)
     // only when the whole sheet has loaded.
     StagingTable staged(m_table.name());
     copyFields(m_table, staged);
+    staged.reserve(sheet->lastRow() - 1);
     prepareKeys(sheet->lastRow());
     LoadLog log;
     const int columns = m_layout.columnCount();

@@ -53,6 +53,7 @@ bool CostLoader::CargarCostos(const QString& ruta)
 
     // Row 2 is read even when the sheet has only its heading: its empty cost is the warning.
     const int lastRow = std::max(2, sheet->lastRow());
+    staged.reserve(lastRow - 1);
     TextSet descriptions, keys; // of the rows staged so far
     descriptions.reserve(lastRow);
     keys.reserve(lastRow);

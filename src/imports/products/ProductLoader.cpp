@@ -136,6 +136,7 @@ public:
     {
         int dropped = 0;
         m_table.emptyDataSet();
+        m_table.reserve(qsizetype(std::count(m_verdicts.begin(), m_verdicts.end(), Verdict::Keep)));
         ProgressScope progress(qint64(m_verdicts.size()));
         for (size_t i = 0; i < m_verdicts.size(); ++i) {
             progress.step();
