@@ -15,6 +15,14 @@ void addText(QByteArray& dpb, char item, const QByteArray& value)
     dpb.append(value.left(255));
 }
 
+void addNumber(QByteArray& dpb, char item, quint32 value)
+{
+    dpb.append(item);
+    dpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        dpb.append(char((value >> (8 * i)) & 0xff));
+}
+
 // Errors after which nothing more can be done on the attachment.
 bool meansConnectionLost(const ISC_STATUS* status)
 {
@@ -55,7 +63,8 @@ bool hasCode(const ISC_STATUS* status, ISC_STATUS code)
 
 std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& databaseName,
                                                                const QString& userName,
-                                                               const QString& password)
+                                                               const QString& password,
+                                                               int cachePages)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -65,7 +74,9 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
         addText(dpb, isc_dpb_password, password.toUtf8());
     addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
 
-    EmbeddedEngine::prepare(); // before the client starts the engine
+    // Before the client starts the engine.
+    if (EmbeddedEngine::prepare().shared && cachePages > 0)
+        addNumber(dpb, isc_dpb_num_buffers, quint32(cachePages));
     std::unique_ptr<FirebirdAttachment> attachment(new FirebirdAttachment);
     const QByteArray name = QFile::encodeName(databaseName);
     ISC_STATUS_ARRAY status;
