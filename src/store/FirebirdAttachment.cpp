@@ -2,6 +2,7 @@
 
 #include "AttachFailure.h"
 #include "EmbeddedEngine.h"
+#include "ParameterBlock.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,14 +14,6 @@ void addText(QByteArray& dpb, char item, const QByteArray& value)
     dpb.append(item);
     dpb.append(char(std::min<qsizetype>(value.size(), 255)));
     dpb.append(value.left(255));
-}
-
-void addNumber(QByteArray& dpb, char item, quint32 value)
-{
-    dpb.append(item);
-    dpb.append(char(4));
-    for (int i = 0; i < 4; ++i)
-        dpb.append(char((value >> (8 * i)) & 0xff));
 }
 
 // Errors after which nothing more can be done on the attachment.
@@ -76,7 +69,7 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
 
     // Before the client starts the engine.
     if (EmbeddedEngine::prepare().shared && cachePages > 0)
-        addNumber(dpb, isc_dpb_num_buffers, quint32(cachePages));
+        ParameterBlock::addNumber(dpb, isc_dpb_num_buffers, quint32(cachePages));
     std::unique_ptr<FirebirdAttachment> attachment(new FirebirdAttachment);
     const QByteArray name = QFile::encodeName(databaseName);
     ISC_STATUS_ARRAY status;
