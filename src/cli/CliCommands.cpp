@@ -198,6 +198,7 @@ int runEstado(const QStringList& args)
     folders.flush();
 
     ImportSession session;
+    session.FDCConexion.setSaveCache(false);
     if (const int status = startSession(session))
         return status;
     QTextStream out(stdout);

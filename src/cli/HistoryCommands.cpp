@@ -38,6 +38,8 @@ int runHistorial(const QStringList& args)
             return usageError(QStringLiteral("--olvidar-antes necesita una fecha AAAA-MM-DD"));
     }
     ImportSession session;
+    // Forgetting deletes the journal's rows of many imports at once.
+    session.FDCConexion.setSaveCache(day.isValid());
     if (const int status = startSession(session))
         return status;
     int status = CliExit::ok;

@@ -110,6 +110,7 @@ int runPlantilla(const QStringList& args)
     Importer* importer = findKind(session, parsed.words.first(), error);
     if (!importer)
         return usageError(error);
+    session.FDCConexion.setSaveCache(false);
     if (const int status = startSession(session))
         return status;
     CliControls controls(*importer, QString(), true);
@@ -174,6 +175,7 @@ int runImportar(const QStringList& args)
     // header check and the load then find the sheet in the reader's cache. A file that does not
     // read is left to the header check, which reports it as always.
     RegionalFormat::current(); // settled before the reader's thread asks for it
+    session.FDCConexion.setSaveCache(verify || save);
     std::future<void> prefetch = std::async(std::launch::async, [path = input] {
         try {
             WorkbookReader::readFirstSheet(path);

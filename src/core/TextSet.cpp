@@ -23,13 +23,13 @@ qsizetype slotsFor(qsizetype count)
     return slots;
 }
 
-quint32 hashOf(QByteArrayView text)
+} // namespace
+
+quint32 TextSet::hashOf(QByteArrayView text)
 {
     const size_t hash = qHash(text);
     return quint32(hash ^ (hash >> 32));
 }
-
-} // namespace
 
 TextSet& TextSet::operator=(TextSet&& other) noexcept
 {
@@ -63,16 +63,15 @@ qsizetype TextSet::find(QByteArrayView text, quint32 hash) const
     }
 }
 
-bool TextSet::contains(QByteArrayView text) const
+bool TextSet::contains(QByteArrayView text, quint32 hash) const
 {
-    return m_slotCount > 0 && m_slots[find(text, hashOf(text))].offset >= 0;
+    return m_slotCount > 0 && m_slots[find(text, hash)].offset >= 0;
 }
 
-bool TextSet::insert(QByteArrayView text)
+bool TextSet::insert(QByteArrayView text, quint32 hash)
 {
     if (slotsFor(m_size + 1) > m_slotCount)
         grow(slotsFor(m_size + 1));
-    const quint32 hash = hashOf(text);
     Slot& slot = m_slots[find(text, hash)];
     if (slot.offset >= 0)
         return false;

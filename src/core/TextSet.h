@@ -18,9 +18,22 @@ public:
     TextSet& operator=(TextSet&& other) noexcept;
 
     void reserve(qsizetype count);
-    bool contains(QByteArrayView text) const;
+    bool contains(QByteArrayView text) const { return contains(text, hashOf(text)); }
     // False when the text was there already.
-    bool insert(QByteArrayView text);
+    bool insert(QByteArrayView text) { return insert(text, hashOf(text)); }
+
+    // The same with the text's hash computed once by the caller, for a text looked up and then
+    // inserted, or announced with prefetch first.
+    static quint32 hashOf(QByteArrayView text);
+    bool contains(QByteArrayView text, quint32 hash) const;
+    bool insert(QByteArrayView text, quint32 hash);
+    // Starts fetching the slot where a text of this hash is looked for first: in a large set
+    // that slot is a cache miss, which work done meanwhile hides.
+    void prefetch(quint32 hash) const
+    {
+        if (m_slotCount > 0)
+            __builtin_prefetch(&m_slots[qsizetype(hash) & (m_slotCount - 1)]);
+    }
     qsizetype size() const { return m_size; }
 
     // A QString's UTF-16 code units as bytes, for a set of exact (case-sensitive) texts.

@@ -3,6 +3,7 @@
 #include "AttachFailure.h"
 #include "EmbeddedEngine.h"
 #include "IniFile.h"
+#include "ParameterBlock.h"
 #include "SqlScript.h"
 #include "StoreError.h"
 
@@ -39,14 +40,6 @@ void addItem(QByteArray& dpb, char tag, const QByteArray& value)
     dpb.append(value);
 }
 
-void addNumber(QByteArray& dpb, char tag, quint32 value)
-{
-    dpb.append(tag);
-    dpb.append(char(4));
-    for (int i = 0; i < 4; ++i)
-        dpb.append(char((value >> (8 * i)) & 0xff));
-}
-
 class Attachment
 {
 public:
@@ -56,11 +49,12 @@ public:
     {
         QByteArray dpb(1, char(isc_dpb_version1));
         addItem(dpb, isc_dpb_user_name, "SYSDBA");
-        addNumber(dpb, isc_dpb_page_size, 8192);
+        ParameterBlock::addNumber(dpb, isc_dpb_page_size, 8192);
         addItem(dpb, isc_dpb_set_db_charset, "ISO8859_1");
-        addNumber(dpb, isc_dpb_sql_dialect, 3);
+        ParameterBlock::addNumber(dpb, isc_dpb_sql_dialect, 3);
         addItem(dpb, isc_dpb_lc_ctype, "UTF8"); // the scripts are UTF-8 text
-        addNumber(dpb, isc_dpb_force_write, 0); // a fresh file needs no syncing while it fills
+        ParameterBlock::addNumber(dpb, isc_dpb_force_write,
+                                  0); // a fresh file needs no syncing while it fills
         const QByteArray name = QFile::encodeName(path);
         ISC_STATUS_ARRAY status;
         if (isc_create_database(status, short(name.size()), name.constData(), &m_handle,
@@ -73,7 +67,7 @@ public:
     {
         QByteArray dpb(1, char(isc_dpb_version1));
         addItem(dpb, isc_dpb_user_name, "SYSDBA");
-        addNumber(dpb, isc_dpb_force_write, on ? 1 : 0);
+        ParameterBlock::addNumber(dpb, isc_dpb_force_write, on ? 1 : 0);
         const QByteArray name = QFile::encodeName(path);
         ISC_STATUS_ARRAY status;
         if (isc_attach_database(status, short(name.size()), name.constData(), &m_handle,

@@ -151,12 +151,10 @@ bool writeSettings(const QString& folder, const QString& systemRoot, bool shared
             return false;
         file.write(kSettingsHeader);
         // The first value of a setting wins, so ours go before the system's. A shared engine
-        // keeps a page cache per attachment, by default an eighth of an exclusive engine's; a
-        // bulk load wants the larger one.
-        if (name == settings.first()) {
-            file.write(shared ? "ServerMode = SuperClassic\nDefaultDbCachePages = 2048\n"
-                              : "ServerMode = Super\n");
-        }
+        // keeps a page cache per attachment, small by default: the connections that save ask
+        // for a larger one when they attach (StoreConnection::setSaveCache).
+        if (name == settings.first())
+            file.write(shared ? "ServerMode = SuperClassic\n" : "ServerMode = Super\n");
         const QString included = systemRoot + QLatin1Char('/') + name;
         if (!systemRoot.isEmpty() && QFileInfo::exists(included))
             file.write("include " + QFile::encodeName(included) + '\n');

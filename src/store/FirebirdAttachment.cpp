@@ -2,6 +2,7 @@
 
 #include "AttachFailure.h"
 #include "EmbeddedEngine.h"
+#include "ParameterBlock.h"
 
 #include <QFile>
 #include <QStringList>
@@ -55,7 +56,8 @@ bool hasCode(const ISC_STATUS* status, ISC_STATUS code)
 
 std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& databaseName,
                                                                const QString& userName,
-                                                               const QString& password)
+                                                               const QString& password,
+                                                               int cachePages)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -65,7 +67,9 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
         addText(dpb, isc_dpb_password, password.toUtf8());
     addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
 
-    EmbeddedEngine::prepare(); // before the client starts the engine
+    // Before the client starts the engine.
+    if (EmbeddedEngine::prepare().shared && cachePages > 0)
+        ParameterBlock::addNumber(dpb, isc_dpb_num_buffers, quint32(cachePages));
     std::unique_ptr<FirebirdAttachment> attachment(new FirebirdAttachment);
     const QByteArray name = QFile::encodeName(databaseName);
     ISC_STATUS_ARRAY status;

@@ -15,8 +15,11 @@ class FirebirdAttachment
 public:
     // Attaches with user, password (both left out when empty: the embedded engine asks for none)
     // and the ISO8859_1 character set; raises StoreError. The password is used and dropped.
-    static std::unique_ptr<FirebirdAttachment>
-    attach(const QString& databaseName, const QString& userName, const QString& password);
+    // cachePages, when not 0, sizes the attachment's own page cache in a shared embedded engine
+    // (an exclusive one keeps one cache for the database, sized by its settings).
+    static std::unique_ptr<FirebirdAttachment> attach(const QString& databaseName,
+                                                      const QString& userName,
+                                                      const QString& password, int cachePages = 0);
     ~FirebirdAttachment(); // rolls back an open write transaction, then detaches
     FirebirdAttachment(const FirebirdAttachment&) = delete;
     FirebirdAttachment& operator=(const FirebirdAttachment&) = delete;

@@ -24,6 +24,9 @@ namespace {
 
 const QString kModule = QStringLiteral("UDM_Plantilla");
 const QString kProcedure = QStringLiteral("conectar");
+// A shared engine's default is an eighth of this; Verificar's lookups and Guardar's inserts
+// want the larger cache.
+constexpr int kSaveCachePages = 2048;
 
 Credentials environmentOnly(const QString&)
 {
@@ -170,8 +173,10 @@ void StoreConnection::open(const QString& databaseName)
     else
         credentials.userName = credentialsFromEnvironment().userName;
     try {
-        m_attachment =
-            FirebirdAttachment::attach(databaseName, credentials.userName, credentials.password);
+        // A server's cache is its own administrator's to size.
+        const int cachePages = m_saveCache && !isServerName(databaseName) ? kSaveCachePages : 0;
+        m_attachment = FirebirdAttachment::attach(databaseName, credentials.userName,
+                                                  credentials.password, cachePages);
     } catch (...) {
         credentials.password.fill(QLatin1Char('\0'));
         // The client takes SIGINT and SIGTERM over when it first attaches, even when it fails.

@@ -94,6 +94,11 @@ public:
     void setRecordBatches(bool on) { m_recordBatches = on; }
     bool recordBatches() const { return m_recordBatches; }
 
+    // Whether the next open of a local database asks the embedded engine for a page cache of
+    // its own sized for Verificar and Guardar. On unless turned off: a command that only reads
+    // starts quicker with the engine's small default.
+    void setSaveCache(bool on) { m_saveCache = on; }
+
     // Starts a simulation: from here every statement runs in one transaction; raises
     // StoreError. endSimulation() rolls it all back.
     void beginSimulation();
@@ -165,6 +170,7 @@ private:
     bool m_recordMarked = false;
     bool m_commitHeld = false; // the records of a batch are ending: commit after the last
     bool m_recordBatches;
+    bool m_saveCache = true;
     qint64 m_closedRoundTrips = 0;
     int m_lockWaitLimit;
     QElapsedTimer m_groupOpened;

@@ -405,6 +405,25 @@ private Q_SLOTS:
                  0);
     }
 
+    // Verificar and Guardar get a page cache of their own; a command that only reads starts on
+    // the engine's smaller default.
+    void onlyASavingConnectionAsksForTheLargePageCache()
+    {
+        if (!EmbeddedEngine::prepare().shared)
+            QSKIP("an exclusive engine keeps one cache for the database");
+        TestStore store;
+        const auto pageBuffers = [&](bool saveCache) {
+            StoreConnection connection;
+            connection.setSaveCache(saveCache);
+            connection.open(store.databasePath());
+            return StoreStatement(connection,
+                                  QStringLiteral("select mon$page_buffers from mon$database"))
+                .lookupInt();
+        };
+        QCOMPARE(pageBuffers(true), 2048);
+        QVERIFY(pageBuffers(false) < 2048);
+    }
+
     void lookupsReadZeroOrEmptyWithoutARow()
     {
         TestStore store;

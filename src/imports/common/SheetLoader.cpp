@@ -65,16 +65,21 @@ void SheetLoader::load(const QString& path)
     }
     const StoreTextCheck storeCheck(checked);
     QStringList rowNotes;
+    // Each row's cells are read a row ahead, so that its repeat keys are looked up early.
     QStringList cells(columns);
+    QStringList ahead(columns);
+    readCells(*sheet, 2, ahead);
+    for (RepeatKey& key : m_keys)
+        key.advance(ahead);
     ProgressScope progress(sheet->lastRow() - 1);
     for (int row = 2; row <= sheet->lastRow(); ++row) {
         progress.step();
         rowNotes.clear();
-        // The texts keep their buffers from row to row.
-        for (int column = 1; column <= columns; ++column) {
-            const QStringView text = CellText::trimmedView(sheet->textView(row, column));
-            cells[column - 1].setUnicode(text.data(), text.size());
-        }
+        cells.swap(ahead);
+        if (row < sheet->lastRow())
+            readCells(*sheet, row + 1, ahead);
+        for (RepeatKey& key : m_keys)
+            key.advance(ahead);
         if (QString refused = storeCheck.refusal(cells, row, rowNotes); !refused.isEmpty()) {
             log.drop(row, std::move(refused));
             continue;
@@ -86,7 +91,7 @@ void SheetLoader::load(const QString& path)
             bad.setCells(unreadRequiredNumbers(*sheet, bad.row(), bad.column()));
             throw;
         }
-        if (isRepeat(cells)) {
+        if (isRepeat()) {
             log.drop(row, m_repeat.logText(cells));
             continue;
         }
@@ -129,21 +134,42 @@ void SheetLoader::prepareKeys(int rows)
     }
 }
 
-void SheetLoader::RepeatKey::set(const QStringList& cells, bool cut)
+void SheetLoader::readCells(const Sheet& sheet, int row, QStringList& cells) const
 {
-    current.truncate(0);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (i > 0)
-            current += keySeparator;
-        appendKeyText(current, cells[columns[i]], widths[i], cut);
+    for (int column = 1; column <= m_layout.columnCount(); ++column) {
+        const QStringView text = CellText::trimmedView(sheet.textView(row, column));
+        cells[column - 1].setUnicode(text.data(), text.size());
     }
 }
 
-bool SheetLoader::isRepeat(const QStringList& cells)
+quint32 SheetLoader::RepeatKey::build(QByteArray& key, const QStringList& cells, bool cut) const
 {
-    for (RepeatKey& key : m_keys) {
-        key.set(cells, false);
-        if (key.seen.contains(key.current))
+    key.truncate(0);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            key += keySeparator;
+        appendKeyText(key, cells[columns[i]], widths[i], cut);
+    }
+    return TextSet::hashOf(key);
+}
+
+void SheetLoader::RepeatKey::set(const QStringList& cells, bool cut)
+{
+    hash = build(current, cells, cut);
+}
+
+void SheetLoader::RepeatKey::advance(const QStringList& nextCells)
+{
+    current.swap(next);
+    hash = nextHash;
+    nextHash = build(next, nextCells, false);
+    seen.prefetch(nextHash);
+}
+
+bool SheetLoader::isRepeat() const
+{
+    for (const RepeatKey& key : m_keys) {
+        if (key.seen.contains(key.current, key.hash))
             return true;
     }
     return false;
@@ -158,7 +184,7 @@ void SheetLoader::remember(const QStringList& cells)
             wider = wider || (key.widths[i] > 0 && cells[key.columns[i]].size() > key.widths[i]);
         if (wider)
             key.set(cells, true);
-        key.seen.insert(key.current);
+        key.seen.insert(key.current, key.hash);
     }
 }
 

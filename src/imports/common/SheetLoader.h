@@ -60,11 +60,22 @@ private:
         QList<int> widths;  // of the staging fields
         TextSet seen;
         QByteArray current; // the searched form of the row being judged, or its stored form
-        // Makes current the key of the row's cells, each cut to its width when cut is set.
+        quint32 hash = 0;   // of current
+        // The searched form of the row after it, built a row ahead so that its slot in seen is
+        // fetched while this row is judged.
+        QByteArray next;
+        quint32 nextHash = 0;
+        // The key of a row's cells into key, each cut to its width when cut is set; its hash.
+        quint32 build(QByteArray& key, const QStringList& cells, bool cut) const;
+        // Makes current the key of the row's cells.
         void set(const QStringList& cells, bool cut);
+        // Makes the next row's key current, then builds the key of the row after from its cells.
+        void advance(const QStringList& nextCells);
     };
 
     void prepareKeys(int rows);
+    // The trimmed cells of a sheet row; the texts keep their buffers from row to row.
+    void readCells(const Sheet& sheet, int row, QStringList& cells) const;
     // Reads the row's number and whole-number cells once, for the checks and the staging.
     void readNumbers(const QStringList& cells);
     // Raises SheetCellError for the first NumberRequired cell of the row that does not read,
@@ -76,7 +87,8 @@ private:
     void noteUnreadNumbers(const QStringList& cells, int sheetRow, QStringList& notes) const;
     // Raises SheetLoadError for the first WholeRequired cell of the row that does not read.
     void checkWholeNumbers(const QStringList& cells, int sheetRow) const;
-    bool isRepeat(const QStringList& cells);
+    // Whether the row's keys (made current by advance) are seen.
+    bool isRepeat() const;
     void remember(const QStringList& cells);
     void setCell(StagingTable& row, int column, int field, const QString& cell) const;
 
