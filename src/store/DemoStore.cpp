@@ -33,13 +33,6 @@ QString statusText(const ISC_STATUS* status)
 }
 
 // Database parameter block items, each a tag, a length byte and the value.
-void addItem(QByteArray& dpb, char tag, const QByteArray& value)
-{
-    dpb.append(tag);
-    dpb.append(char(value.size()));
-    dpb.append(value);
-}
-
 class Attachment
 {
 public:
@@ -48,13 +41,13 @@ public:
     void create(const QString& path)
     {
         QByteArray dpb(1, char(isc_dpb_version1));
-        addItem(dpb, isc_dpb_user_name, "SYSDBA");
+        ParameterBlock::addText(dpb, isc_dpb_user_name, "SYSDBA");
         ParameterBlock::addNumber(dpb, isc_dpb_page_size, 8192);
-        addItem(dpb, isc_dpb_set_db_charset, "ISO8859_1");
+        ParameterBlock::addText(dpb, isc_dpb_set_db_charset, "ISO8859_1");
         ParameterBlock::addNumber(dpb, isc_dpb_sql_dialect, 3);
-        addItem(dpb, isc_dpb_lc_ctype, "UTF8"); // the scripts are UTF-8 text
-        ParameterBlock::addNumber(dpb, isc_dpb_force_write,
-                                  0); // a fresh file needs no syncing while it fills
+        ParameterBlock::addText(dpb, isc_dpb_lc_ctype, "UTF8"); // the scripts are UTF-8 text
+        // A fresh file needs no syncing while it fills.
+        ParameterBlock::addNumber(dpb, isc_dpb_force_write, 0);
         const QByteArray name = QFile::encodeName(path);
         ISC_STATUS_ARRAY status;
         if (isc_create_database(status, short(name.size()), name.constData(), &m_handle,
@@ -66,7 +59,7 @@ public:
     void attachSettingForcedWrites(const QString& path, bool on)
     {
         QByteArray dpb(1, char(isc_dpb_version1));
-        addItem(dpb, isc_dpb_user_name, "SYSDBA");
+        ParameterBlock::addText(dpb, isc_dpb_user_name, "SYSDBA");
         ParameterBlock::addNumber(dpb, isc_dpb_force_write, on ? 1 : 0);
         const QByteArray name = QFile::encodeName(path);
         ISC_STATUS_ARRAY status;

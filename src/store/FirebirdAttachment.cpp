@@ -9,13 +9,6 @@
 
 namespace {
 
-void addText(QByteArray& dpb, char item, const QByteArray& value)
-{
-    dpb.append(item);
-    dpb.append(char(std::min<qsizetype>(value.size(), 255)));
-    dpb.append(value.left(255));
-}
-
 // Errors after which nothing more can be done on the attachment.
 bool meansConnectionLost(const ISC_STATUS* status)
 {
@@ -62,10 +55,10 @@ std::unique_ptr<FirebirdAttachment> FirebirdAttachment::attach(const QString& da
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     if (!userName.isEmpty())
-        addText(dpb, isc_dpb_user_name, userName.toUtf8());
+        ParameterBlock::addText(dpb, isc_dpb_user_name, userName.toUtf8());
     if (!password.isEmpty())
-        addText(dpb, isc_dpb_password, password.toUtf8());
-    addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
+        ParameterBlock::addText(dpb, isc_dpb_password, password.toUtf8());
+    ParameterBlock::addText(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("ISO8859_1"));
 
     // Before the client starts the engine.
     if (EmbeddedEngine::prepare().shared && cachePages > 0)
